@@ -1,0 +1,40 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <ole2.h>
+#include <winsock2.h>
+
+#include "assistant/app/ZPAssistantImpl.h"
+#include "utility/thread/global.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmdLine, int) {
+    InitCommonControls();
+
+    if (FAILED(CoInitialize(nullptr))) {
+        MessageBoxW(nullptr, L"启动错误", L"CoInitialize 失败", MB_OK);
+        return 0;
+    }
+    OleInitialize(nullptr);
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+
+    ZPAssistantImpl* app = ZPAssistantImpl::instance();
+    if (app->init(cmdLine ? cmdLine : L"")) {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    app->uninit();
+    ZPAssistantImpl::destroy();
+
+    // The last lines of the run are still queued; write them before the
+    // process ends.
+    utility::global::closeLog();
+
+    WSACleanup();
+    OleUninitialize();
+    CoUninitialize();
+    return 0;
+}

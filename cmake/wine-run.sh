@@ -1,0 +1,8 @@
+#!/bin/sh
+# Runs a Windows test program under wine64 for ctest. The wineserver and Wine's
+# system processes are started outside ctest's output pipes, otherwise ctest
+# waits for them after every test.
+export WINEPREFIX="$WINE_TEST_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+exec /usr/lib/wine/wine64 "$@"

@@ -1,0 +1,22 @@
+#!/bin/bash
+# Sets the machine up, builds the assistant and runs it under Wine.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/build.sh" x86_64
+
+BUILD="$ROOT/build/x86_64"
+export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+bash "$ROOT/scripts/wineprefix.sh" "$WINEPREFIX"
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb :99 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=:99
+    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+fi
+
+APPDATA_UNIX="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming"
+echo "zpmarket: log at $APPDATA_UNIX/Morlex2/log/zpassistant.log"
+/usr/lib/wine/wine64 "$BUILD/bin/zpmarket.exe" "$@"

@@ -1,0 +1,26 @@
+#!/bin/bash
+# Sets the machine up, builds both architectures and runs every test under
+# Wine (headless, on a private Xvfb display).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+bash "$ROOT/scripts/setup.sh"
+# The 32-bit build is the shipping one; it cannot run here, so it is compiled
+# without its tests.
+bash "$ROOT/scripts/build.sh" i686 -DZP_BUILD_TESTS=OFF
+bash "$ROOT/scripts/build.sh" x86_64
+
+BUILD="$ROOT/build/x86_64"
+export WINE_TEST_PREFIX="$BUILD/wineprefix"
+DISPLAY_NUM=$(( 90 + RANDOM % 100 ))
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUM"
+cleanup() {
+    WINEPREFIX="$WINE_TEST_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+cd "$BUILD"
+ctest --output-on-failure --timeout 900 "$@"

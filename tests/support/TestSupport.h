@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace test {
+
+// Runs the main thread's message loop until done answers true or the time is
+// up; answers done's last value.
+bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
+// Runs the message loop for the given time.
+void pumpFor(DWORD ms);
+
+// A new empty folder below the temp folder, without a trailing backslash.
+std::wstring makeTempDir(const std::wstring& tag);
+void removeTree(const std::wstring& path);
+
+std::string readFile(const std::wstring& path);
+bool writeFile(const std::wstring& path, const std::string& bytes);
+
+// Folder of the test program (and of every built program), with a backslash.
+std::wstring binDir();
+
+// A started child process; closing it does not end it.
+struct Child {
+    HANDLE process = nullptr;
+    DWORD processId = 0;
+    DWORD threadId = 0;
+    ~Child();
+    // Waits for the end; answers the exit code, or -1 on timeout.
+    int wait(DWORD ms);
+};
+
+// Starts commandLine (program path quoted by the caller) with an optional
+// working folder.
+bool startChild(const std::wstring& commandLine, Child& child, const std::wstring& dir = L"");
+
+}  // namespace test

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "utility/thread/Runable.h"
+#include "utility/thread/ThreadBase.h"
+
+namespace {
+
+using utility::ThreadBase;
+
+DWORD elapsedSince(DWORD start) {
+    return GetTickCount() - start;
+}
+
+TEST(ThreadBase, RunsWorkOnItsOwnThreadAndReportsTheEndBeforeStop) {
+    ThreadBase thread;
+    std::atomic<DWORD> ranOn{0};
+    ASSERT_TRUE(thread.start(newFunctionRunable([&] { ranOn = GetCurrentThreadId(); })));
+    for (int i = 0; i < 500 && thread.isRunning(); ++i)
+        Sleep(10);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_NE(0u, ranOn.load());
+    EXPECT_NE(GetCurrentThreadId(), ranOn.load());
+    thread.stop(1000);
+}
+
+TEST(ThreadBase, StartWhileAThreadExistsDoesNotTakeTheWork) {
+    ThreadBase thread;
+    ASSERT_TRUE(thread.start(newFunctionRunable([&] { thread.waitFor(INFINITE); })));
+    std::atomic<bool> secondRan{false};
+    Runable* second = newFunctionRunable([&] { secondRan = true; });
+    EXPECT_FALSE(thread.start(second));
+    second->release();  // still ours
+
+    thread.shutdown();
+    thread.stop(2000);
+    EXPECT_FALSE(secondRan);
+}
+
+TEST(ThreadBase, StopWithZeroEndsABlockedBodyAtOnce) {
+    ThreadBase thread;
+    std::atomic<bool> returned{false};
+    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+        thread.waitFor(INFINITE);
+        returned = true;
+    })));
+    Sleep(50);
+    DWORD start = GetTickCount();
+    thread.stop(0);
+    EXPECT_LT(elapsedSince(start), 1000u);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_FALSE(returned);
+}
+
+TEST(ThreadBase, ShutdownThenStopLetsTheBodyReturnNormally) {
+    ThreadBase thread;
+    std::atomic<int> loops{0};
+    std::atomic<bool> returned{false};
+    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+        while (!thread.isShutdown()) {
+            ++loops;
+            thread.waitFor(INFINITE);
+        }
+        returned = true;
+    })));
+    Sleep(50);
+    thread.shutdown();
+    thread.stop(2000);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(1, loops);
+}
+
+TEST(ThreadBase, ShutdownBeforeTheWaitMakesTheWaitReturnAtOnce) {
+    ThreadBase thread;
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> waited{INFINITE};
+    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+        WaitForSingleObject(go, INFINITE);
+        DWORD start = GetTickCount();
+        thread.waitFor(10000);
+        waited = elapsedSince(start);
+    })));
+    thread.shutdown();
+    SetEvent(go);
+    thread.stop(5000);
+    EXPECT_LT(waited.load(), 1000u);
+    CloseHandle(go);
+}
+
+TEST(ThreadBase, StopReturnsWithinItsBoundForWorkThatIgnoresShutdown) {
+    ThreadBase thread;
+    ASSERT_TRUE(thread.start(newFunctionRunable([] {
+        for (;;)
+            Sleep(20);
+    })));
+    thread.shutdown();
+    DWORD start = GetTickCount();
+    thread.stop(300);
+    DWORD took = elapsedSince(start);
+    EXPECT_GE(took, 250u);
+    EXPECT_LT(took, 2000u);
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST(ThreadBase, StopReleasesTheWorkAndTheThreadCanStartAgain) {
+    struct Counted : Runable {
+        explicit Counted(int& releases) : releases_(releases) {}
+        ~Counted() override { ++releases_; }
+        void run() override {}
+        int& releases_;
+    };
+    int releases = 0;
+    ThreadBase thread;
+    ASSERT_TRUE(thread.start(new Counted(releases)));
+    thread.stop(INFINITE);
+    EXPECT_EQ(1, releases);
+    ASSERT_TRUE(thread.start(new Counted(releases)));
+    thread.stop(INFINITE);
+    EXPECT_EQ(2, releases);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "utility/thread/ThreadBase.h"
+
+#include <process.h>
+
+#include "utility/thread/Runable.h"
+
+namespace utility {
+
+namespace {
+// A body that has returned is only a few instructions away from its end; it is
+// waited for rather than terminated, but never without limit.
+const DWORD kFinishingThreadWaitMs = 5000;
+}
+
+ThreadBase::~ThreadBase() {
+    if (thread_) {
+        shutdown();
+        stop(1000);
+    }
+}
+
+bool ThreadBase::start(Runable* work) {
+    if (thread_)
+        return false;
+
+    shutdown_ = false;
+    wakeEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    runable_ = work;
+    running_ = true;
+    uintptr_t h = _beginthreadex(nullptr, 0, &ThreadBase::threadProc, this, 0, nullptr);
+    if (h == 0) {
+        running_ = false;
+        return false;
+    }
+    thread_.reset(reinterpret_cast<HANDLE>(h));
+    return true;
+}
+
+void ThreadBase::stop(DWORD ms) {
+    if (thread_) {
+        if (WaitForSingleObject(thread_.get(), ms) == WAIT_TIMEOUT) {
+            if (running_)
+                TerminateThread(thread_.get(), static_cast<DWORD>(-1));
+            else
+                WaitForSingleObject(thread_.get(), kFinishingThreadWaitMs);
+        }
+        thread_.reset();
+        running_ = false;
+    }
+    if (runable_) {
+        runable_->release();
+        runable_ = nullptr;
+    }
+    wakeEvent_.reset();
+}
+
+void ThreadBase::shutdown() {
+    shutdown_ = true;
+    wake();
+}
+
+bool ThreadBase::waitFor(DWORD ms) {
+    return WaitForSingleObject(wakeEvent_.get(), ms) == WAIT_OBJECT_0;
+}
+
+void ThreadBase::wake() {
+    if (wakeEvent_)
+        SetEvent(wakeEvent_.get());
+}
+
+void ThreadBase::run() {
+    if (runable_)
+        runable_->run();
+}
+
+unsigned __stdcall ThreadBase::threadProc(void* param) {
+    ThreadBase* self = static_cast<ThreadBase*>(param);
+    self->run();
+    self->running_ = false;
+    return 0;
+}
+
+}  // namespace utility

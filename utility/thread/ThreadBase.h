@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "utility/system/ScopedHandle.h"
+
+class Runable;
+
+namespace utility {
+
+// One worker thread running one Runable, with an auto-reset wake event, a
+// shutdown flag and a bounded stop. The owner (usually on the main thread)
+// calls start, shutdown and stop; the body calls isShutdown and waitFor.
+class ThreadBase {
+public:
+    ThreadBase() = default;
+    virtual ~ThreadBase();
+    ThreadBase(const ThreadBase&) = delete;
+    ThreadBase& operator=(const ThreadBase&) = delete;
+
+    // Takes ownership of work and starts a thread running it. Does nothing
+    // (work not taken) when a thread exists already: callers stop first.
+    bool start(Runable* work);
+
+    // Waits up to ms for the thread to end, then ends work that is still
+    // running forcibly. Releases the work and the wake event. Does not set
+    // the shutdown flag: call shutdown first to let a looping body finish.
+    void stop(DWORD ms);
+
+    void shutdown();
+    bool isShutdown() const { return shutdown_; }
+    bool isRunning() const { return running_; }
+
+    // Interruptible sleep of the body: returns true when woken.
+    bool waitFor(DWORD ms);
+    void wake();
+
+protected:
+    // The thread body; the default runs the stored work.
+    virtual void run();
+
+private:
+    static unsigned __stdcall threadProc(void* param);
+
+    Runable* runable_ = nullptr;
+    ScopedHandle thread_;
+    ScopedHandle wakeEvent_;
+    std::atomic<bool> shutdown_{false};
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace utility
