@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "utility/log/logger.h"
+#include "utility/system/process.h"
 #include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
+#include "utility/system/usystem.h"
 #include "utility/thread/global.h"
 
 using utility::logger;
@@ -42,7 +47,37 @@ void loadCrashReporter() {
     setRestartExePath(exePath);
 }
 
+// Closes a registry key at the end of its scope.
+struct KeyHolder {
+    HKEY key = nullptr;
+    ~KeyHolder() {
+        if (key)
+            RegCloseKey(key);
+    }
+};
+
+// The installed Internet Explorer's "Version"; empty when unreadable.
+std::wstring readIEVersion() {
+    KeyHolder holder;
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, KEY_READ,
+                                &holder.key);
+    if (status != ERROR_SUCCESS) {
+        logger::doLog(4, L"failed to open key, last error: %d lstatus = %d", GetLastError(), status);
+        return std::wstring();
+    }
+    wchar_t value[130] = {};
+    DWORD size = sizeof(value);
+    status = RegQueryValueExW(holder.key, L"Version", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    if (status != ERROR_SUCCESS) {
+        logger::doLog(4, L"failed to query key, last error: %d, status:%d", GetLastError(), status);
+        return std::wstring();
+    }
+    return std::wstring(value, wcsnlen(value, size / sizeof(wchar_t)));
+}
+
 }  // namespace
+
+const wchar_t ZPAssistantImpl::kIPCName[] = L"{2266E930-7040-4A6B-B7C8-E44663785B9C}";
 
 ZPAssistantImpl* ZPAssistantImpl::instance_ = nullptr;
 
@@ -74,14 +109,144 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     logger::doLog(5, L"init models");
     logger::doLog(5, L"load data");
 
+    ieVersion_ = registerIENewVersion();
+
     logger::doLog(5, L"create main");
+    showMainFrame(false);
+
+    if (needsElevatedRelaunch()) {
+        relaunchElevated(cmdLine);
+        saveGameListAtExit_ = false;
+        return false;
+    }
+    if (popupExistPwnd()) {
+        logger::doLog(5, L"already exit");
+        saveGameListAtExit_ = false;
+        return false;
+    }
 
     logger::doLog(5, L"show main");
+    showMainFrame(true);
+
     logger::doLog(5, L"init ipc");
+    initIPC();
+
     logger::doLog(5, L"init tray icon");
     return true;
 }
 
 void ZPAssistantImpl::uninit() {
+    mutex_.reset();
     logger::doLog(5, L"******************* assistant end *************");
+}
+
+void ZPAssistantImpl::showMainFrame(bool) {
+    // The main window does not exist yet; start-up and the IPC handler
+    // already call here so that it only has to be filled in.
+}
+
+bool ZPAssistantImpl::popupExistPwnd() {
+    mutex_.reset(utility::usystem::createMutex(kIPCName, false, true));
+    if (mutex_) {
+        logger::doLog(5, L"CCmdLine::popupExistPwnd not exist");
+        return false;
+    }
+    utility::WindowIPC running;
+    if (running.open(kIPCName)) {
+        // We were started by the user and may take the foreground; pass that
+        // right on so the running instance can come to the front.
+        AllowSetForegroundWindow(ASFW_ANY);
+        running.post(kShowMainMessage, 0, 0);
+    }
+    logger::doLog(5, L"ZPPlayerManager::popupExistPwnd exist");
+    return true;
+}
+
+void ZPAssistantImpl::initIPC() {
+    if (ipc_.create(kIPCName, this)) {
+        // An elevated instance still hears the show request of an unelevated one.
+        ipc_.allowMessage(kShowMainMessage);
+    }
+}
+
+int ZPAssistantImpl::onHandleWindowIPC(unsigned msg, unsigned, long) {
+    logger::doLog(5, L"onHandleWindowIPC, msg = %d", msg);
+    if (msg == kShowMainMessage)
+        showMainFrame(true);
+    return 0;
+}
+
+std::wstring ZPAssistantImpl::registerIENewVersion() {
+    logger::doLog(5, L"registerIENewVersion");
+    std::vector<std::wstring> parts;
+    utility::ustring::split(parts, readIEVersion(), L".");
+    if (parts.empty()) {
+        logger::doLog(4, L"registerIENewVersion error");
+        return std::wstring();
+    }
+    int major = _wtoi(parts[0].c_str());
+    int minor = parts.size() > 1 ? _wtoi(parts[1].c_str()) : 0;
+
+    DWORD level = 0;
+    std::wstring text = L"6.0";
+    if (major == 7) {
+        level = 7000;
+        text = L"7.0";
+    } else if (major == 8) {
+        level = 8888;
+        text = L"8.0";
+    } else if (major == 9 && minor < 10) {
+        level = 9999;
+        text = L"9.0";
+    } else if (major == 9 && minor == 10) {
+        level = 10001;
+        text = L"10.0";
+    } else if (major == 9) {
+        level = 11001;
+        text = L"11.0";
+    }
+    if (level != 0)
+        setIeVersion(L"zpmarket.exe", level);
+    logger::doLog(5, L"ie version %d", level);
+    return text;
+}
+
+bool ZPAssistantImpl::setIeVersion(const std::wstring& valueName, DWORD level) {
+    KeyHolder holder;
+    LONG status = RegCreateKeyExW(
+        HKEY_CURRENT_USER,
+        L"SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION", 0,
+        nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &holder.key, nullptr);
+    if (status != ERROR_SUCCESS) {
+        logger::doLog(4, L"setIeVersion failed to open key. last error: %d, status = %d", GetLastError(), status);
+        return false;
+    }
+    status = RegSetValueExW(holder.key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
+                            sizeof(level));
+    if (status != ERROR_SUCCESS) {
+        logger::doLog(4, L"setIeVersion: failed to set key , last error: %d, status:%d", GetLastError(), status);
+        return false;
+    }
+    return true;
+}
+
+bool ZPAssistantImpl::needsElevatedRelaunch() const {
+    return !cmdLine_.admin && emulatorWantsElevation() && utility::usystem::greaterWin8();
+}
+
+// True when no emulator driver is selected, or when the selected driver's
+// elevation query asks for an elevated assistant. No driver is selected
+// until the emulator drivers are built.
+bool ZPAssistantImpl::emulatorWantsElevation() const {
+    return true;
+}
+
+// The elevated copy gets "--admin" so that it never restarts itself again.
+// Whether the restart worked is not known here: this instance leaves anyway.
+void ZPAssistantImpl::relaunchElevated(const std::wstring& cmdLine) {
+    std::wstring params = cmdLine + L" --admin";
+    logger::doLog(5, L"runwithamdin cmdLine = %s", params.c_str());
+    wchar_t exePath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exePath, MAX_PATH);
+    utility::process::shellEx(exePath, params, true, false, 0);
 }

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "assistant/app/CCmdLine.h"
+#include "utility/system/IWindowIPCHandle.h"
+#include "utility/system/ScopedHandle.h"
+#include "utility/system/WindowIPC.h"
 
 // The application object: runs the assistant's start-up and shutdown
 // sequences on the main thread.
-class ZPAssistantImpl {
+class ZPAssistantImpl : public utility::IWindowIPCHandle {
 public:
+    // Channel and single-instance mutex name, and the message that asks the
+    // running instance to show its main window.
+    static const wchar_t kIPCName[];
+    static constexpr unsigned kShowMainMessage = 1115;
+
     static ZPAssistantImpl* instance();
     static void destroy();
 
@@ -15,16 +25,41 @@ public:
     bool init(const std::wstring& cmdLine);
     void uninit();
 
+    void showMainFrame(bool show);
+
+    // True when another instance already runs; it has been told to show itself.
+    bool popupExistPwnd();
+    void initIPC();
+    int onHandleWindowIPC(unsigned msg, unsigned wParam, long lParam) override;
+
+    // Writes the browser-emulation level matching the installed Internet
+    // Explorer and answers its version text ("6.0" to "11.0", empty when
+    // unreadable).
+    std::wstring registerIENewVersion();
+    bool setIeVersion(const std::wstring& valueName, DWORD level);
+
     const CCmdLine& cmdLine() const { return cmdLine_; }
     const std::wstring& getIEVersion() const { return ieVersion_; }
+
+    // False for an instance that leaves at start-up (a duplicate, or one that
+    // restarted itself elevated): the game list it loaded may be stale, and
+    // saving it would overwrite the running instance's file.
+    bool savesGameListAtExit() const { return saveGameListAtExit_; }
 
 private:
     ZPAssistantImpl() = default;
     ZPAssistantImpl(const ZPAssistantImpl&) = delete;
     ZPAssistantImpl& operator=(const ZPAssistantImpl&) = delete;
 
+    bool needsElevatedRelaunch() const;
+    bool emulatorWantsElevation() const;
+    void relaunchElevated(const std::wstring& cmdLine);
+
     static ZPAssistantImpl* instance_;
 
     CCmdLine cmdLine_;
+    utility::WindowIPC ipc_;
+    utility::ScopedHandle mutex_;
     std::wstring ieVersion_;
+    bool saveGameListAtExit_ = true;
 };

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+#include "tests/utility/system/LogWatch.h"
+#include "utility/system/process.h"
+
+using utility::process;
+
+namespace {
+
+// The child writes its own command line to the file named by this variable.
+const wchar_t kCmdLineVar[] = L"ZPTEST_CHILD_CMDLINE";
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test::makeTempDir(L"process");
+        cmdLineFile_ = dir_ + L"\\cmdline.txt";
+        SetEnvironmentVariableW(kCmdLineVar, cmdLineFile_.c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(kCmdLineVar, nullptr);
+        test::removeTree(dir_);
+    }
+
+    static std::wstring child() { return test::binDir() + L"zptest_child.exe"; }
+
+    std::wstring dir_;
+    std::wstring cmdLineFile_;
+};
+
+TEST_F(ProcessTest, BuildsTheQuotedFileWithOptionalParameters) {
+    struct Case {
+        const wchar_t* param;
+        std::wstring expected;
+    } cases[] = {
+        {L"", L"\"" + child() + L"\""},
+        {L"exit:0 out:\"a b\"", L"\"" + child() + L"\" exit:0 out:\"a b\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.param)));
+        DeleteFileW(cmdLineFile_.c_str());
+        ASSERT_TRUE(process::execute(child(), c.param, false, 30000));
+        // What the started program really received.
+        EXPECT_EQ(test::readFile(cmdLineFile_), std::string(c.expected.begin(), c.expected.end()));
+    }
+}
+
+TEST_F(ProcessTest, DeliversEveryExitCodeWithTrue) {
+    for (int code : {0, 1, 42}) {
+        int exitCode = -7;
+        EXPECT_TRUE(process::execute(child(), L"exit:" + std::to_wstring(code), false, 30000, exitCode));
+        EXPECT_EQ(code, exitCode);
+    }
+}
+
+TEST_F(ProcessTest, TimeoutZeroAnswersAtOnceAndLeavesTheProgramRunning) {
+    // The marker file appears after the pause only if nothing ended the child.
+    std::wstring late = dir_ + L"\\late.txt";
+    test::LogWatch log;
+    DWORD start = GetTickCount();
+    int exitCode = -7;
+    EXPECT_FALSE(process::execute(child(), L"sleep:1500 touch:" + late, false, 0, exitCode));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(-7, exitCode);
+    EXPECT_TRUE(log.has(L"execute timeout!!!"));
+    EXPECT_TRUE(test::pumpUntil([&] { return GetFileAttributesW(late.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                10000));
+}
+
+TEST_F(ProcessTest, AMissingProgramFails) {
+    test::LogWatch log;
+    int exitCode = -7;
+    EXPECT_FALSE(process::execute(dir_ + L"\\missing.exe", L"", false, 1000, exitCode));
+    EXPECT_EQ(-7, exitCode);
+    EXPECT_TRUE(log.has(L"createProcess failed!!! lastError = 2"));
+    EXPECT_TRUE(log.has(L"execute failed!!! last error = 2"));
+
+    std::string output = "kept";
+    EXPECT_FALSE(process::execute(L"\"" + dir_ + L"\\missing.exe\"", output));
+    EXPECT_EQ("kept", output);
+}
+
+TEST_F(ProcessTest, CaptureCollectsStdoutAndStderrInOrder) {
+    std::string output;
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:one err:two out:three exit:1", output));
+    EXPECT_EQ("onetwothree", output);
+}
+
+TEST_F(ProcessTest, CaptureReturnsWhenAProcessItStartedKeepsTheOutputOpen) {
+    std::string output;
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:before spawn:8000 out:after", output));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ("beforeafter", output);
+}
+
+TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
+    std::string output;
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 1000));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ("partial", output);
+}
+
+TEST_F(ProcessTest, CaptureKeepsAtMostItsLimit) {
+    std::string output;
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" big:5000000 out:tail", output));
+    ASSERT_EQ(process::kMaxCapture, output.size());
+    EXPECT_EQ(std::string::npos, output.find_first_not_of('x'));
+}
+
+TEST_F(ProcessTest, ShellExWaitsForTheStartedProgram) {
+    std::wstring done = dir_ + L"\\done.txt";
+    ASSERT_TRUE(process::shellEx(child(), L"sleep:300 touch:" + done, true, false, 30000));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(done.c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace utility {
+
+// Operating-system queries and shell actions.
+class usystem {
+public:
+    // 64-bit Windows, also when this program runs as a 32-bit process.
+    static bool architecture64();
+    // The real Windows version, not the one capped for programs without a
+    // compatibility manifest.
+    static bool greaterVista();
+    static bool greaterWin8();
+    // Display name of the running Windows version, e.g. "Windows 10".
+    static std::wstring getSystemVersion();
+
+    // The system open-file dialog. filter is a list of zero-terminated
+    // description/pattern pairs ending with an extra zero. 0 when a file was
+    // chosen, negative when cancelled or failed.
+    static int openFileDialog(std::wstring& path, HWND owner, const wchar_t* filter);
+
+    // Creates or opens the named mutex. With failIfExists and the mutex
+    // already present: null (another instance holds it).
+    static HANDLE createMutex(const std::wstring& name, bool initialOwner, bool failIfExists);
+
+    // Opens a web address in the default browser. Only http and https
+    // addresses are opened: the address may come from a web page.
+    static bool openUrl(const std::wstring& url);
+
+    // Every dropped path, in drop order: those ending in ".apk" (any letter
+    // case) to apks, the rest to others.
+    static void queryDragFiles(std::vector<std::wstring>& apks, std::vector<std::wstring>& others, HDROP drop);
+
+    // Brings the window to the foreground, restored and in front of others.
+    static void showWndOnTop(HWND window);
+};
+
+}  // namespace utility
