@@ -5,8 +5,8 @@
 
 namespace {
 
-std::wstring touchExe() {
-    return L"\"" + test::binDir() + L"zptest_touch.exe\"";
+std::wstring childExe() {
+    return L"\"" + test::binDir() + L"zptest_child.exe\"";
 }
 
 // The test desktop has no shell of its own: this process plays it.
@@ -31,7 +31,7 @@ private:
 TEST(ShellUser, WithoutAShellNothingStarts) {
     ASSERT_EQ(nullptr, GetShellWindow());
     EXPECT_EQ(nullptr, shelluser::getShellUserToken());
-    EXPECT_EQ(-1, shelluser::runAsShellUser(touchExe(), L"x"));
+    EXPECT_EQ(-1, shelluser::runAsShellUser(childExe(), L"x"));
 }
 
 TEST(ShellUser, StartsAProgramWithTheShellsToken) {
@@ -43,14 +43,15 @@ TEST(ShellUser, StartsAProgramWithTheShellsToken) {
 
     std::wstring dir = test::makeTempDir(L"shelluser");
     std::wstring marker = dir + L"\\started.txt";
-    ASSERT_EQ(0, shelluser::runAsShellUser(touchExe(), L"\"" + marker + L"\""));
-    EXPECT_TRUE(test::pumpUntil([&] { return test::readFile(marker) == "started"; }, 10000));
+    ASSERT_EQ(0, shelluser::runAsShellUser(childExe(), L"\"touch:" + marker + L"\""));
+    EXPECT_TRUE(test::pumpUntil([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                10000));
     test::removeTree(dir);
 }
 
 TEST(ShellUser, RefusesACommandLineItWouldHaveToCut) {
     ShellWindow shell;
-    EXPECT_EQ(-1, shelluser::runAsShellUser(touchExe(), std::wstring(300, L'a')));
+    EXPECT_EQ(-1, shelluser::runAsShellUser(childExe(), std::wstring(300, L'a')));
 }
 
 }  // namespace
