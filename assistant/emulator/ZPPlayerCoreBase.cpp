@@ -1,0 +1,187 @@
+#include "assistant/emulator/ZPPlayerCoreBase.h"
+
+#include "assistant/emulator/AndroidNames.h"
+#include "utility/log/logger.h"
+#include "utility/system/process.h"
+#include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
+
+using utility::logger;
+using utility::process;
+
+namespace {
+
+const DWORD kInstallWaitMs = 180000;
+const int kAddPlayerTries = 5;
+const wchar_t kInstanceNamePrefix[] = L"澄枫手游助手_";
+
+std::wstring number(int n) {
+    return std::to_wstring(n);
+}
+
+bool startsWithError(const std::string& output) {
+    if (output.size() < 6)
+        return false;
+    std::string head = output.substr(0, 6);
+    utility::ustring::toLower(head);
+    return head == "error:";
+}
+
+}  // namespace
+
+void ZPPlayerCoreBase::init(const std::wstring& version, const std::wstring& installDir) {
+    version_ = version;
+    player_ = installDir + L"\\zpplayer.exe";
+    adb_ = installDir + L"\\adb.exe";
+    console_ = installDir + L"\\" + consoleName();
+}
+
+std::wstring ZPPlayerCoreBase::playerDir() const {
+    return utility::ufile::parentDir(player_);
+}
+
+// Install folders often contain blanks: tool paths are always quoted.
+std::wstring ZPPlayerCoreBase::quoted(const std::wstring& path) const {
+    return L"\"" + path + L"\"";
+}
+
+bool ZPPlayerCoreBase::playerRunning(int index) {
+    logger::doLog(5, L"playerRunning index = %d", index);
+    std::string output;
+    bool ran = process::execute(quoted(console_) + L" isrunning --index " + number(index), output);
+    if (ran && output == "running") {
+        logger::doLog(5, L"running");
+        return true;
+    }
+    logger::doLog(5, L"not running");
+    return false;
+}
+
+void ZPPlayerCoreBase::startPlayer(int index) {
+    logger::doLog(5, L"start player index = %d", index);
+    process::execute(console_, L"launch --index " + number(index), false, 0);
+}
+
+void ZPPlayerCoreBase::startPlayerHidden() {
+    process::execute(player_, L"apk=test.apk|show=0", false, 0);
+}
+
+bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool shown) {
+    logger::doLog(5, L"installApp index = %d, path = %s", index, apkPath.c_str());
+    if (!androidnames::isQuotablePath(apkPath)) {
+        logger::doLog(4, L"installApp refused path = %s", apkPath.c_str());
+        return false;
+    }
+    std::wstring params = L"installapk --index " + number(index) + L" --filename \"" + apkPath +
+                          L"\" --wait" + (shown ? L" --show" : L" --hide");
+    if (shown)
+        return process::execute(console_, params, false, 0);
+    int exitCode = -1;
+    return process::execute(console_, params, false, kInstallWaitMs, exitCode) && exitCode == 1;
+}
+
+bool ZPPlayerCoreBase::installApkToPlayer(int index, const std::wstring& apkPath) {
+    installApp(index, apkPath, true);
+    return true;
+}
+
+void ZPPlayerCoreBase::uninstallApp(int index, const std::wstring& package) {
+    logger::doLog(5, L"uninstallApp package = %s", package.c_str());
+    if (!androidnames::isValidPackage(package)) {
+        logger::doLog(4, L"uninstallApp refused package = %s", package.c_str());
+        return;
+    }
+    process::execute(console_, L"uninstallapk --index " + number(index) + L" --packagename " + package,
+                     false, 0);
+}
+
+bool ZPPlayerCoreBase::adbCommand(int index, const std::wstring& command, std::string& output) {
+    output.clear();
+    std::wstring network = quoted(adb_) + L" -s 127.0.0.1:" + number(5555 + 2 * index) + L" " + command;
+    if (!process::execute(network, output))
+        return false;
+    if (!startsWithError(output))
+        return true;
+    output.clear();
+    std::wstring serial = quoted(adb_) + L" -s emulator-" + number(5554 + 2 * index) + L" " + command;
+    return process::execute(serial, output) && !startsWithError(output);
+}
+
+int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std::wstring& activity) {
+    if (!androidnames::isValidPackage(package) || !androidnames::isValidActivity(activity)) {
+        logger::doLog(4, L"start app refused package = %s, activity = %s", package.c_str(), activity.c_str());
+        return StartAppFailed;
+    }
+    std::string output;
+    int outcome;
+    if (!adbCommand(index, L" shell am start -n " + package + L"/" + activity, output))
+        outcome = -1;
+    else if (output.find("device not found") != std::string::npos)
+        outcome = 1;
+    else if (output.find("does not exist") != std::string::npos)
+        outcome = 2;
+    else if (output.find("Error:") != std::string::npos || output.find("error:") != std::string::npos)
+        outcome = -1;
+    else
+        outcome = 0;
+
+    int result;
+    switch (outcome) {
+    case 0:
+        logger::doLog(5, L"start app sucess");
+        return StartAppStarted;
+    case 1:
+        result = StartAppDeviceNotFound;
+        break;
+    case 2:
+        result = StartAppNotInstalled;
+        break;
+    default:
+        result = StartAppFailed;
+        break;
+    }
+    logger::doLog(5, L"start app error = %d", result);
+    return result;
+}
+
+bool ZPPlayerCoreBase::isPackageInstalled(const std::wstring& package) {
+    std::string output;
+    if (package.empty() || !adbCommand(0, L" shell pm list packages", output))
+        return false;
+    if (utility::ustring::toWString(output).find(package) != std::wstring::npos) {
+        logger::doLog(5, L"apk is aready installed package = %s, playerIndex = %d", package.c_str(), 0);
+        return true;
+    }
+    logger::doLog(5, L"apk is is not installed package = %s, playerIndex = %d", package.c_str(), 0);
+    return false;
+}
+
+bool ZPPlayerCoreBase::playerExist(int index) {
+    if (index == 0)
+        return true;
+    if (utility::ufile::pathFileExist(instanceDir(index))) {
+        logger::doLog(5, L"player is exist playerIndex = %d", index);
+        return true;
+    }
+    logger::doLog(5, L"player not exist playerIndex = %d", index);
+    return false;
+}
+
+void ZPPlayerCoreBase::addPlayer(int index) {
+    logger::doLog(5, L"add player index = %d", index);
+    std::wstring command = quoted(console_) + L" add --name " + kInstanceNamePrefix + number(index);
+    for (int attempt = 0; attempt < kAddPlayerTries; ++attempt) {
+        std::string ignored;
+        process::execute(command, ignored);
+        if (playerExist(index)) {
+            logger::doLog(5, L"add multplayer return.tryTime = %d", attempt);
+            return;
+        }
+    }
+}
+
+void ZPPlayerCoreBase::reStartAdbServer() {
+    logger::doLog(5, L"reStartAdbServer");
+    std::string ignored;
+    process::execute(quoted(adb_) + L" kill-server", ignored);
+}

@@ -1,0 +1,22 @@
+#include "assistant/emulator/ZPPlayerTwoCoreEx.h"
+
+#include "utility/log/logger.h"
+
+using utility::logger;
+
+bool ZPPlayerTwoCoreEx::installApk(const std::wstring& apkPath, const std::wstring& package) {
+    if (installApp(0, apkPath, false)) {
+        logger::doLog(5, L"install sucess; apkPackage: %s", package.c_str());
+        return true;
+    }
+    if (isPackageInstalled(package)) {
+        logger::doLog(5, L"%s is exist, sucess", package.c_str());
+        return true;
+    }
+    logger::doLog(5, L"install apk error: %s  ", package.c_str());
+    return false;
+}
+
+std::wstring ZPPlayerTwoCoreEx::instanceDir(int index) const {
+    return playerDir() + L"\\vms\\chengfeng" + std::to_wstring(index);
+}
