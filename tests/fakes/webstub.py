@@ -17,7 +17,9 @@ ROUTES; everything else is a file below the root.
 
 Usage: webstub.py --root DIR [--port N] [--port-file FILE] [--log FILE]
 Port 0 (the default) picks a free port; the chosen port is printed on the first
-line of stdout and written to --port-file when given.
+line of stdout and written to --port-file when given. To run the assistant by
+hand against it, use --port 18080: the build's default server addresses
+(ZP_API_SERVER, ZP_PAGE_SERVER, ZP_FEED_SERVER) point there.
 """
 
 import argparse
