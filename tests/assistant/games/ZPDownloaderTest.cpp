@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "assistant/games/ZPDownloader.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+#include "utility/system/ufile.h"
+
+namespace {
+
+using utility::ufile;
+
+class Recorder : public ZPDownloader::IHttpDownloadSink {
+public:
+    bool onProgress(const char*, int, int r, int t) override {
+        received = r;
+        total = t;
+        return true;
+    }
+    void onFinished(std::wstring path) override {
+        finishedPath = path;
+        ++finished;
+    }
+    std::atomic<int> received{0};
+    std::atomic<int> total{0};
+    std::atomic<int> finished{0};
+    std::wstring finishedPath;
+};
+
+class ZPDownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test::makeTempDir(L"zpdl");
+        path_ = dir_ + L"\\com.example.game.apk";
+    }
+    void TearDown() override { test::removeTree(dir_); }
+
+    // Publishes a fresh source under a name of its own, so the stand-in's
+    // request log shows only this test's requests.
+    std::wstring publish(const std::string& name, size_t size) {
+        name_ = name;
+        source_ = test::patternBytes(size, static_cast<unsigned>(size));
+        test::WebStub::publish(name, source_);
+        return test::WebStub::url(L"/" + std::wstring(name.begin(), name.end()));
+    }
+
+    static bool run(ZPDownloader& downloader) {
+        return test::pumpUntil([&] { return !downloader.isTransferring(); }, 30000);
+    }
+
+    std::string partial() const { return test::readFile(path_ + L".tmp"); }
+    std::vector<std::string> ranges() const { return test::WebStub::rangesOf(name_); }
+
+    std::wstring dir_;
+    std::wstring path_;
+    std::string name_;
+    std::string source_;
+};
+
+TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
+    std::wstring url = publish("first.apk", 100000);
+    test::writeFile(path_, "an older copy");  // the final file is replaced
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_EQ(path_, sink.finishedPath);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
+    EXPECT_EQ(std::vector<std::string>{"bytes=0-"}, ranges());
+    EXPECT_EQ(100000, sink.received);
+    EXPECT_EQ(100000, sink.total);
+}
+
+TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
+    std::wstring url = publish("resume.apk", 5000);
+    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.expectedSize = 5000;
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    // The size probe (no range), then the transfer from the partial size.
+    EXPECT_EQ((std::vector<std::string>{"-", "bytes=1000-"}), ranges());
+    EXPECT_EQ(5000, sink.total);
+}
+
+TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
+    std::wstring url = publish("mismatch.apk", 6000);
+    test::writeFile(path_ + L".tmp", test::patternBytes(8000, 99));  // longer than the new file
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.expectedSize = 5000;
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_EQ((std::vector<std::string>{"-", "bytes=0-"}), ranges());
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_EQ(6000, sink.total);
+}
+
+TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
+    std::wstring url = publish("noprobe.apk", 5000);
+    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_EQ(std::vector<std::string>{"bytes=1000-"}, ranges());
+    EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+TEST_F(ZPDownloaderTest, ServerIgnoringTheRangeRestartsInsteadOfAppending) {
+    std::wstring url = publish("norange.apk", 50000);
+    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url + L"?norange=1", path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_EQ(50000, sink.total);
+}
+
+TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFinish) {
+    std::wstring url = publish("refused.apk", 300000);
+    const std::string kept = source_.substr(0, 1000);
+    struct Case {
+        std::wstring url;
+        bool partialGrows;
+    } cases[] = {
+        {url + L"?status=500", false},
+        {url + L"?nolength=1", false},
+        {url + L"?length=3000000000", false},  // 2 GB or more
+        {L"http://127.0.0.1:1/refused.apk", false},  // nothing listens there
+        {url + L"?cut=20000", true},               // connection cut
+        {url + L"?length=400000", true},           // body shorter than announced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.url.c_str());
+        ufile::removeFile(path_);
+        test::writeFile(path_ + L".tmp", kept);
+        Recorder sink;
+        ZPDownloader downloader(&sink);
+        downloader.download(c.url, path_);
+        ASSERT_TRUE(run(downloader));
+
+        EXPECT_EQ(0, sink.finished);
+        EXPECT_FALSE(ufile::pathFileExist(path_));
+        std::string now = partial();
+        if (c.partialGrows) {
+            EXPECT_GT(now.size(), kept.size());
+            EXPECT_TRUE(now == source_.substr(0, now.size()));
+        } else {
+            EXPECT_TRUE(now == kept);
+        }
+    }
+}
+
+TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFile) {
+    std::wstring url = publish("move.apk", 20000);
+    ASSERT_TRUE(ufile::makeDir(path_ + L"\\busy"));  // a folder holds the final name
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+
+    EXPECT_EQ(0, sink.finished);
+    EXPECT_TRUE(partial() == source_);
+}
+
+TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
+    std::wstring url = publish("cuts.apk", 400000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    size_t before = 0;
+    for (int cut : {1, 999, 32767, 32768, 32769, 65536, 100001}) {
+        SCOPED_TRACE(cut);
+        downloader.download(url + L"?cut=" + std::to_wstring(cut), path_);
+        ASSERT_TRUE(run(downloader));
+        size_t now = partial().size();
+        EXPECT_EQ(before + static_cast<size_t>(cut), now);
+        before = now;
+    }
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
+    std::wstring url = publish("pause.apk", 400000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url + L"?delay=30", path_);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(test::pumpUntil([&] { return sink.received > 50000 * (round + 1); }, 20000));
+        downloader.pause();
+        EXPECT_TRUE(downloader.isPaused());
+        ASSERT_TRUE(run(downloader));
+        size_t onDisk = partial().size();
+        EXPECT_TRUE(partial() == source_.substr(0, onDisk));
+        downloader.resume();
+        EXPECT_FALSE(downloader.isPaused());
+        ASSERT_TRUE(test::pumpUntil([&] { return sink.received > static_cast<int>(onDisk); }, 20000));
+        EXPECT_GE(ranges().size(), static_cast<size_t>(round + 2));
+        EXPECT_EQ("bytes=" + std::to_string(onDisk) + "-", ranges()[round + 1]);
+    }
+    ASSERT_TRUE(run(downloader));
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+TEST_F(ZPDownloaderTest, ResumesAfterTheProcessWasKilled) {
+    std::wstring url = publish("killed.apk", 600000);
+    for (int killAfter : {40000, 200000}) {
+        SCOPED_TRACE(killAfter);
+        test::Child child;
+        ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zptest_gamedownload.exe\" \"" + url +
+                                         L"?delay=20\" \"" + path_ + L"\"",
+                                     child));
+        unsigned long long size = 0;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] { return ufile::getFileSize(path_ + L".tmp", size) && size > static_cast<unsigned>(killAfter); },
+            30000));
+        TerminateProcess(child.process, 9);
+        child.wait(5000);
+    }
+    std::string left = partial();
+    EXPECT_TRUE(left == source_.substr(0, left.size()));
+
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.expectedSize = 600000;
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+}  // namespace

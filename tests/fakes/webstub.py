@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Local stand-in for the assistant's web services (API, static pages, feed).
+
+Serves the files of one folder over plain HTTP on 127.0.0.1, with Range and
+206 support. Faults are chosen per request by query parameters:
+
+  status=N     answer status N with a short text body
+  cut=N        announce the full length but close after N body bytes
+  length=N     announce Content-Length N, send the real body, then close
+  nolength=1   send no Content-Length; the body ends when the connection closes
+  norange=1    ignore a Range header (answer 200 with the whole file)
+  delay=MS     sleep MS milliseconds before each 16 KiB block of the body
+
+Every request is appended to --log as one line "<path with query>\t<Range
+header or ->", so tests can check what was asked. Endpoints are looked up in
+ROUTES; everything else is a file below the root.
+
+Usage: webstub.py --root DIR [--port N] [--port-file FILE] [--log FILE]
+Port 0 (the default) picks a free port; the chosen port is printed on the first
+line of stdout and written to --port-file when given. To run the assistant by
+hand against it, use --port 18080: the build's default server addresses
+(ZP_API_SERVER, ZP_PAGE_SERVER, ZP_FEED_SERVER) point there.
+"""
+
+import argparse
+import http.server
+import os
+import re
+import sys
+import threading
+import time
+import urllib.parse
+
+BLOCK = 16 * 1024
+BIG_BLOCK = 256 * 1024
+
+
+class StubState:
+    def __init__(self, root, log_path):
+        self.root = os.path.realpath(root)
+        self.lock = threading.Lock()
+        self.log_path = log_path
+
+    def record(self, path, range_header):
+        if not self.log_path:
+            return
+        with self.lock, open(self.log_path, "a") as f:
+            f.write("%s\t%s\n" % (path, range_header or "-"))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "webstub/1"
+    # HTTP/1.0: one request per connection, so a close always ends a body.
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    @property
+    def state(self):
+        return self.server.state
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        self.state.record(self.path, self.headers.get("Range"))
+
+        route = ROUTES.get(url.path)
+        if route:
+            route(self, query)
+            return
+        if "status" in query:
+            self.send_text(int(query["status"]), "injected status\n")
+            return
+        self.send_file(url.path, query)
+
+    def send_text(self, status, text, content_type="text/plain; charset=utf-8"):
+        body = text.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def resolve(self, url_path):
+        rel = urllib.parse.unquote(url_path).lstrip("/")
+        path = os.path.realpath(os.path.join(self.state.root, rel))
+        if path != self.state.root and not path.startswith(self.state.root + os.sep):
+            return None
+        return path if os.path.isfile(path) else None
+
+    def send_file(self, url_path, query):
+        path = self.resolve(url_path)
+        if not path:
+            self.send_text(404, "not found\n")
+            return
+        size = os.path.getsize(path)
+        start, end = 0, size - 1
+        status = 200
+        range_header = self.headers.get("Range")
+        if range_header and "norange" not in query:
+            m = re.fullmatch(r"\s*bytes\s*=\s*(\d+)-(\d*)\s*", range_header)
+            if not m or int(m.group(1)) >= size:
+                self.send_response(416)
+                self.send_header("Content-Range", "bytes */%d" % size)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            start = int(m.group(1))
+            if m.group(2):
+                end = min(int(m.group(2)), size - 1)
+            status = 206
+
+        count = end - start + 1
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        if status == 206:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, size))
+        if "length" in query:
+            self.send_header("Content-Length", query["length"])
+        elif "nolength" not in query:
+            self.send_header("Content-Length", str(count))
+        self.end_headers()
+
+        limit = int(query["cut"]) if "cut" in query else count
+        delay = int(query.get("delay", "0")) / 1000.0
+        block = BLOCK if delay else BIG_BLOCK
+        with open(path, "rb") as f:
+            f.seek(start)
+            left = min(limit, count)
+            while left > 0:
+                if delay:
+                    time.sleep(delay)
+                data = f.read(min(block, left))
+                if not data:
+                    break
+                try:
+                    self.wfile.write(data)
+                except OSError:
+                    return
+                left -= len(data)
+        self.close_connection = True
+
+
+# Path -> handler(handler, query), for endpoints that are not plain files.
+ROUTES = {}
+
+
+def main():
+    parser = argparse.ArgumentParser(description="local web-service stand-in")
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file")
+    parser.add_argument("--log")
+    args = parser.parse_args()
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.state = StubState(args.root, args.log)
+    port = server.server_address[1]
+    if args.port_file:
+        tmp = args.port_file + ".new"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    print(port, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())

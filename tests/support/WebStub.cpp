@@ -1,0 +1,63 @@
+#include "tests/support/WebStub.h"
+
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include "tests/support/TestSupport.h"
+#include "utility/system/ustring.h"
+
+namespace test {
+
+namespace {
+// The Linux folder as seen through Wine's Z: drive.
+std::wstring stateDir() {
+    const char* dir = getenv("ZP_WEBSTUB_DIR");
+    std::wstring path = L"Z:" + utility::ustring::toWString(dir ? dir : "");
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+}  // namespace
+
+int WebStub::port() {
+    return atoi(readFile(stateDir() + L"\\port").c_str());
+}
+
+std::wstring WebStub::url(const std::wstring& pathAndQuery) {
+    return L"http://127.0.0.1:" + std::to_wstring(port()) + pathAndQuery;
+}
+
+bool WebStub::publish(const std::string& name, const std::string& bytes) {
+    return writeFile(stateDir() + L"\\root\\" + utility::ustring::toWString(name), bytes);
+}
+
+std::vector<std::string> WebStub::rangesOf(const std::string& name) {
+    std::vector<std::string> lines;
+    utility::ustring::split(lines, readFile(stateDir() + L"\\requests.log"), "\n");
+    std::vector<std::string> ranges;
+    std::string prefix = "/" + name;
+    for (const std::string& line : lines) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::string path = line.substr(0, tab);
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            (path.size() == prefix.size() || path[prefix.size()] == '?'))
+            ranges.push_back(line.substr(tab + 1));
+    }
+    return ranges;
+}
+
+std::string patternBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+}  // namespace test

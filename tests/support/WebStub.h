@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The web-service stand-in (tests/fakes/webstub.py) that ctest's "webstub"
+// fixture starts; ZP_WEBSTUB_DIR names its state folder (a Linux path).
+class WebStub {
+public:
+    static int port();
+    // "http://127.0.0.1:<port>" + pathAndQuery.
+    static std::wstring url(const std::wstring& pathAndQuery);
+    // Writes a file the stub serves under "/" + name.
+    static bool publish(const std::string& name, const std::string& bytes);
+    // Range header values ("-" for none) of the requests received so far
+    // whose path (query included) starts with "/" + name.
+    static std::vector<std::string> rangesOf(const std::string& name);
+};
+
+// Bytes that differ at every offset of a short period, so a shifted or
+// repeated piece does not compare equal.
+std::string patternBytes(size_t size, unsigned seed);
+
+}  // namespace test
