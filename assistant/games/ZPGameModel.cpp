@@ -116,7 +116,7 @@ bool ZPGameModel::load() {
         bool complete = false;
         GameRecord record = readRecord(*root->child(i), complete);
         if (complete)
-            games_.push_back(record);
+            games_.push_back(std::move(record));
     }
     logger::doLog(5, L"load game list : size = %d", static_cast<int>(games_.size()));
     return true;

@@ -18,9 +18,12 @@ bool isContinuation(unsigned char b) {
 // UTF-8 to UTF-16, stopping at the first zero byte. Anything that is not a
 // well-formed sequence reads as one "?" and counts in replaced; the bytes
 // after a sequence cut short are read again as the start of the next one.
+// The output is written through a pointer: per-character appends cost more
+// than the whole decoding for files of some megabytes.
 std::wstring decodeUtf8(const std::string& bytes, int& replaced) {
-    std::wstring out;
-    out.reserve(bytes.size());
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* w = out.empty() ? nullptr : &out[0];
+    wchar_t* const start = w;
     replaced = 0;
     const size_t n = bytes.size();
     size_t i = 0;
@@ -29,7 +32,7 @@ std::wstring decodeUtf8(const std::string& bytes, int& replaced) {
         if (b == 0)
             break;
         if (b < 0x80) {
-            out += static_cast<wchar_t>(b);
+            *w++ = static_cast<wchar_t>(b);
             ++i;
             continue;
         }
@@ -41,80 +44,98 @@ std::wstring decodeUtf8(const std::string& bytes, int& replaced) {
         static const unsigned long kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (b >= 0xF8 || len == 0 || k < len || cp < kMin[len] || cp > 0x10FFFF ||
             (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += L'?';
+            *w++ = L'?';
             ++replaced;
             i += k;
             continue;
         }
+        // A four-byte sequence becomes two UTF-16 units: never more units
+        // than bytes.
         if (cp > 0xFFFF) {
             cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+            *w++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            *w++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<wchar_t>(cp);
+            *w++ = static_cast<wchar_t>(cp);
         }
         i += len;
     }
+    out.resize(w - start);
     return out;
 }
 
 // UTF-16 to UTF-8; surrogate pairs become one four-byte sequence, a surrogate
 // without its partner becomes "?".
-void appendUtf8(std::string& out, const std::wstring& text) {
+std::string encodeUtf8(const std::wstring& text) {
+    std::string out(text.size() * 3, '\0');
+    char* p = out.empty() ? nullptr : &out[0];
+    char* const start = p;
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         unsigned long cp = static_cast<unsigned short>(text[i]);
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             unsigned long low = i + 1 < n ? static_cast<unsigned short>(text[i + 1]) : 0;
             if (cp > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
-                out += '?';
+                *p++ = '?';
                 continue;
             }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             ++i;
         }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(p - start);
+    return out;
+}
+
+bool needsEscape(wchar_t c, bool attribute) {
+    if (c == L'<' || c == L'&' || c == L'>')
+        return true;
+    return attribute && (c == L'\'' || c == L'"' || c < 0x20);
 }
 
 // Attribute values also carry control characters as character references:
 // a raw line break or tab would be read back as a blank by other XML readers,
-// and a raw zero would end the file for ours.
+// and a raw zero would end the file for ours. Runs without special characters
+// are copied whole.
 void appendEscaped(std::wstring& out, const std::wstring& value, bool attribute) {
-    for (wchar_t c : value) {
-        switch (c) {
+    const wchar_t* s = value.data();
+    const wchar_t* const end = s + value.size();
+    while (s < end) {
+        const wchar_t* run = s;
+        while (s < end && !needsEscape(*s, attribute))
+            ++s;
+        out.append(run, s);
+        if (s == end)
+            return;
+        switch (*s) {
         case L'<': out += L"&lt;"; break;
         case L'&': out += L"&amp;"; break;
         case L'>': out += L"&gt;"; break;
-        case L'\'':
-            out += attribute ? L"&apos;" : L"'";
-            break;
-        case L'"':
-            out += attribute ? L"&quot;" : L"\"";
-            break;
+        case L'\'': out += L"&apos;"; break;
+        case L'"': out += L"&quot;"; break;
         default:
-            if (attribute && c < 0x20) {
-                out += L"&#";
-                out += std::to_wstring(static_cast<int>(c));
-                out += L';';
-            } else {
-                out += c;
-            }
+            out += L"&#";
+            out += std::to_wstring(static_cast<int>(*s));
+            out += L';';
         }
+        ++s;
     }
 }
 
@@ -210,10 +231,7 @@ bool XmlDocument::saveToFile(const std::wstring& path) const {
         return false;
     std::wstring text = declaration_;
     appendElement(text, *root_);
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 4);
-    appendUtf8(bytes, text);
-    return atomicfile::write(path, bytes);
+    return atomicfile::write(path, encodeUtf8(text));
 }
 
 void XmlDocument::attachElement(std::unique_ptr<XmlElement> root) {

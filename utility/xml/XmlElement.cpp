@@ -4,14 +4,14 @@ namespace utility {
 
 XmlElement::XmlElement(const std::wstring& name) : name_(name) {}
 
-void XmlElement::setAttribute(const std::wstring& name, const std::wstring& value) {
+void XmlElement::setAttribute(std::wstring name, std::wstring value) {
     for (Attribute& a : attributes_) {
         if (a.first == name) {
-            a.second = value;
+            a.second = std::move(value);
             return;
         }
     }
-    attributes_.emplace_back(name, value);
+    attributes_.emplace_back(std::move(name), std::move(value));
 }
 
 std::wstring XmlElement::attribute(const std::wstring& name) const {

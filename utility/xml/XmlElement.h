@@ -23,7 +23,7 @@ public:
 
     // Replaces the value of an attribute of that exact name in place, or
     // appends the pair.
-    void setAttribute(const std::wstring& name, const std::wstring& value);
+    void setAttribute(std::wstring name, std::wstring value);
     // Empty when the element has no such attribute.
     std::wstring attribute(const std::wstring& name) const;
     const std::vector<Attribute>& attributes() const { return attributes_; }

@@ -223,7 +223,7 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
             break;
         std::wstring value;
         appendDecoded(value, text_.data() + pos_ + 1, text_.data() + close);
-        element.setAttribute(name, value);
+        element.setAttribute(std::move(name), std::move(value));
         pos_ = close + 1;
     }
     return fail(L"%s at offset %d unterminated", L"Element tag", static_cast<int>(tagOffset));
