@@ -1,5 +1,7 @@
 #include "utility/xml/XmlElement.h"
 
+#include <utility>
+
 namespace utility {
 
 XmlElement::XmlElement(const std::wstring& name) : name_(name) {}

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <utility>
+
 namespace utility {
 
 namespace {
