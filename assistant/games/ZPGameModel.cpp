@@ -1,0 +1,269 @@
+#include "assistant/games/ZPGameModel.h"
+
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include <memory>
+
+#include "assistant/games/IGameDelegate.h"
+#include "utility/log/logger.h"
+#include "utility/system/ufile.h"
+#include "utility/xml/XmlDocument.h"
+
+using utility::logger;
+using utility::ufile;
+using utility::XmlElement;
+
+namespace {
+
+// Package names come from web pages and APK files and end up in file paths:
+// one that could leave the "apk" or "imagecache" folder gets no path at all.
+bool isSafeFileName(const std::wstring& package) {
+    if (package.find(L"..") != std::wstring::npos)
+        return false;
+    for (wchar_t c : package) {
+        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c))
+            return false;
+    }
+    return true;
+}
+
+GameRecord readRecord(const XmlElement& e, bool& complete) {
+    GameRecord r;
+    r.status = GameReady;
+    r.recvsize = -1;
+    r.totalsize = -1;
+    r.gamename = e.attribute(L"gamename");
+    r.package = e.attribute(L"package");
+    std::wstring vmIndex = e.attribute(L"vmIndex");
+    complete = !r.gamename.empty() && !r.package.empty() && !vmIndex.empty();
+    if (!complete)
+        return r;
+    r.activity = e.attribute(L"activity");
+    r.gameid = e.attribute(L"gameid");
+    r.url = e.attribute(L"url");
+    r.apkpath = e.attribute(L"apkpath");
+    std::wstring downloaded = e.attribute(L"downloaded");
+    r.downloaded = downloaded.empty() || downloaded == L"1";
+    r.iconUrl = e.attribute(L"iconUrl");
+    r.installed = e.attribute(L"installed");
+    r.vmIndex = _wtoi(vmIndex.c_str());
+    std::wstring recvsize = e.attribute(L"recvsize");
+    if (!recvsize.empty())
+        r.recvsize = _wtoi(recvsize.c_str());
+    std::wstring totalsize = e.attribute(L"totalsize");
+    if (!totalsize.empty())
+        r.totalsize = _wtoi(totalsize.c_str());
+    r.status = (r.totalsize == r.recvsize && r.totalsize > 0) ? GameReady : GamePaused;
+    return r;
+}
+
+std::unique_ptr<XmlElement> writeRecord(const GameRecord& r) {
+    auto e = std::make_unique<XmlElement>(L"game");
+    e->setAttribute(L"vmIndex", std::to_wstring(r.vmIndex));
+    e->setAttribute(L"gamename", r.gamename);
+    e->setAttribute(L"gameid", r.gameid);
+    e->setAttribute(L"installed", r.installed);
+    e->setAttribute(L"package", r.package);
+    e->setAttribute(L"activity", r.activity);
+    e->setAttribute(L"url", r.url);
+    e->setAttribute(L"apkpath", r.apkpath);
+    e->setAttribute(L"recvsize", std::to_wstring(r.recvsize));
+    e->setAttribute(L"totalsize", std::to_wstring(r.totalsize));
+    e->setAttribute(L"downloaded", r.downloaded ? L"1" : L"0");
+    e->setAttribute(L"iconUrl", r.iconUrl);
+    return e;
+}
+
+}  // namespace
+
+ZPGameModel& ZPGameModel::instance() {
+    static ZPGameModel model(ufile::applicationDir());
+    return model;
+}
+
+ZPGameModel::ZPGameModel(const std::wstring& folder)
+    : folder_(folder), listPath_(folder + L"gamelist.xml"), damagedPath_(listPath_ + L".damaged") {
+    std::wstring apkDir = folder_ + L"apk";
+    if (!ufile::pathFileExist(apkDir))
+        ufile::makeDir(apkDir);
+}
+
+bool ZPGameModel::load() {
+    utility::XmlDocument doc;
+    bool loaded = doc.loadFromFile(listPath_);
+    if (!loaded) {
+        DWORD error = GetLastError();
+        logger::doLog(4, L"load gameList error = %d", static_cast<int>(error));
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return false;
+        keepDamaged_ = true;
+    } else if (doc.replacedBytes()) {
+        // Text that is not UTF-8 reads as "?"; saving it would lose the names.
+        logger::doLog(4, L"gameList holds text that is not UTF-8");
+        keepDamaged_ = true;
+    }
+    if (!keepDamagedCopy())
+        return false;
+    if (!loaded && !doc.salvageFromFile(listPath_))
+        return false;
+
+    XmlElement* root = doc.rootElement();
+    if (!root)
+        return false;
+    for (int i = 0; i < root->childCount(); ++i) {
+        bool complete = false;
+        GameRecord record = readRecord(*root->child(i), complete);
+        if (complete)
+            games_.push_back(std::move(record));
+    }
+    logger::doLog(5, L"load game list : size = %d", static_cast<int>(games_.size()));
+    return true;
+}
+
+// A file that did not load whole is copied aside once before anything can
+// overwrite it. Until that copy exists, saving is refused.
+bool ZPGameModel::keepDamagedCopy() {
+    if (!keepDamaged_)
+        return true;
+    if (ufile::pathFileExist(listPath_)) {
+        if (!ufile::copyFile(listPath_, damagedPath_, false)) {
+            logger::doLog(4, L"keep damaged gameList failed, error = %d", static_cast<int>(GetLastError()));
+            return false;
+        }
+        logger::doLog(4, L"damaged gameList kept as %s", damagedPath_.c_str());
+    }
+    keepDamaged_ = false;
+    return true;
+}
+
+bool ZPGameModel::save() {
+    logger::doLog(5, L"save game. size = %d", static_cast<int>(games_.size()));
+    if (!keepDamagedCopy())
+        return false;
+    auto root = std::make_unique<XmlElement>(L"games");
+    for (const GameRecord& r : games_)
+        root->addChild(writeRecord(r));
+    utility::XmlDocument doc;
+    doc.attachElement(std::move(root));
+    return doc.saveToFile(listPath_);
+}
+
+GameRecord* ZPGameModel::find(const std::wstring& package, int vmIndex) {
+    for (GameRecord& r : games_) {
+        if (r.vmIndex == vmIndex && r.package == package)
+            return &r;
+    }
+    return nullptr;
+}
+
+bool ZPGameModel::contains(const std::wstring& package, int vmIndex) const {
+    for (const GameRecord& r : games_) {
+        if (r.vmIndex == vmIndex && r.package == package)
+            return true;
+    }
+    return false;
+}
+
+void ZPGameModel::addGame(const GameRecord& record) {
+    if (contains(record.package, record.vmIndex))
+        return;
+    logger::doLog(5, L"addGame package = %s, gameName = %s, index = %d", record.package.c_str(),
+                  record.gamename.c_str(), record.vmIndex);
+    games_.push_back(record);
+    save();
+    if (delegate_)
+        delegate_->onGameChanged(record.package);
+}
+
+int ZPGameModel::delGame(const std::wstring& package, bool removeFiles) {
+    int status = GameNone;
+    for (auto it = games_.begin(); it != games_.end();) {
+        if (it->package == package) {
+            status = it->status;
+            it = games_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (removeFiles && !package.empty()) {
+        std::wstring apk = apkPath(package);
+        std::wstring icon = iconPath(package);
+        if (!icon.empty())
+            ufile::removeFile(icon);
+        if (!apk.empty()) {
+            ufile::removeFile(apk);
+            ufile::removeFile(apk + L".tmp");
+        }
+    }
+    save();
+    changeGameStatus(package, GameNone);
+    return status;
+}
+
+void ZPGameModel::changeGameStatus(const std::wstring& package, int status) {
+    logger::doLog(5, L"changeGameStatus package = %s, status = %d", package.c_str(), status);
+    GameRecord* record = find(package, 0);
+    if (!record)
+        return;
+    record->status = status;
+    if (status == GameDownloading)
+        record->downloaded = true;
+    if (delegate_)
+        delegate_->onGameChanged(package);
+    save();
+}
+
+void ZPGameModel::setGameName(const std::wstring& package, int vmIndex, const std::wstring& name) {
+    if (GameRecord* record = find(package, vmIndex))
+        record->gamename = name;
+}
+
+void ZPGameModel::removeGame(const std::wstring& package, int vmIndex) {
+    for (auto it = games_.begin(); it != games_.end(); ++it) {
+        if (it->vmIndex == vmIndex && it->package == package) {
+            games_.erase(it);
+            return;
+        }
+    }
+}
+
+int ZPGameModel::nextVmIndex(const std::wstring& package) const {
+    int index = 1;
+    while (contains(package, index))
+        ++index;
+    return index;
+}
+
+std::vector<GameRecord> ZPGameModel::mainGames() const {
+    std::vector<GameRecord> out;
+    for (const GameRecord& r : games_) {
+        if (r.vmIndex == 0)
+            out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<GameRecord> ZPGameModel::gamesOfPackage(const std::wstring& package) const {
+    std::vector<GameRecord> out;
+    for (const GameRecord& r : games_) {
+        if (r.package == package)
+            out.push_back(r);
+    }
+    return out;
+}
+
+std::wstring ZPGameModel::apkPath(const std::wstring& package) const {
+    if (!isSafeFileName(package))
+        return std::wstring();
+    return folder_ + L"apk\\" + package + L".apk";
+}
+
+std::wstring ZPGameModel::iconPath(const std::wstring& package) const {
+    if (package.empty())
+        return L"app_icon.png";
+    if (!isSafeFileName(package))
+        return std::wstring();
+    return folder_ + L"imagecache\\" + package + L".png";
+}

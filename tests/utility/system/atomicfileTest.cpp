@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "tests/support/TestSupport.h"
+#include "utility/system/ScopedHandle.h"
+#include "utility/system/atomicfile.h"
+
+using utility::atomicfile;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test::makeTempDir(L"atomic");
+        path_ = dir_ + L"\\data.xml";
+    }
+    void TearDown() override { test::removeTree(dir_); }
+
+    bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::wstring dir_;
+    std::wstring path_;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
+    ASSERT_TRUE(test::writeFile(path_, std::string(100000, 'o')));
+    // A temporary left behind by a crash is simply written over.
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", "stale"));
+    ASSERT_TRUE(atomicfile::write(path_, "new"));
+    EXPECT_EQ("new", test::readFile(path_));
+    EXPECT_FALSE(exists(path_ + L".tmp"));
+
+    ASSERT_TRUE(atomicfile::write(dir_ + L"\\fresh.xml", ""));
+    EXPECT_TRUE(exists(dir_ + L"\\fresh.xml"));
+}
+
+TEST_F(AtomicFileTest, AFailedReplaceKeepsTheOldFile) {
+    ASSERT_TRUE(test::writeFile(path_, "old"));
+    {
+        // Another program holds the file open without sharing deletion, so it
+        // cannot be replaced.
+        utility::ScopedHandle holder(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_FALSE(atomicfile::write(path_, "new"));
+    }
+    EXPECT_EQ("old", test::readFile(path_));
+    EXPECT_FALSE(exists(path_ + L".tmp"));
+
+    EXPECT_FALSE(atomicfile::write(dir_ + L"\\missing\\data.xml", "new"));
+    EXPECT_FALSE(exists(dir_ + L"\\missing"));
+}
+
+}  // namespace

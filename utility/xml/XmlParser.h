@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "utility/xml/XmlElement.h"
+
+namespace utility {
+
+// Non-validating XML parser over decoded text. Keeps elements, attributes and
+// the text of elements without children; skips comments, processing
+// instructions and the document type declaration.
+class XmlParser {
+public:
+    // True when the text is well-formed. Either way the tree holds every
+    // element whose start tag was read before the first error, so a damaged
+    // file can still give up what it holds.
+    bool parse(const std::wstring& text);
+    std::unique_ptr<XmlElement> takeRoot() { return std::move(root_); }
+    // The diagnostic of the first error; empty after a good parse.
+    const std::wstring& error() const { return error_; }
+
+private:
+    struct Open {
+        XmlElement* element;
+        size_t offset;
+        bool collectText;
+    };
+
+    bool parseMarkup();
+    bool parseStartTag();
+    bool parseEndTag();
+    bool parseAttributes(XmlElement& element, size_t tagOffset, bool& empty);
+    bool skipPast(const wchar_t* terminator, size_t from, const wchar_t* what);
+    bool skipDoctype();
+    void parseText();
+    bool fail(const wchar_t* format, ...);
+    bool startsWith(const wchar_t* prefix) const;
+
+    std::wstring text_;
+    size_t pos_ = 0;
+    std::unique_ptr<XmlElement> root_;
+    std::vector<Open> open_;
+    std::wstring error_;
+};
+
+}  // namespace utility
