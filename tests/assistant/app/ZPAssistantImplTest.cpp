@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "assistant/app/ZPAssistantImpl.h"
+#include "utility/system/usystem.h"
 
 namespace {
 
@@ -77,6 +78,22 @@ TEST_F(IEVersionTest, AMissingVersionWritesNothing) {
 TEST_F(IEVersionTest, SetIeVersionWritesTheNamedValue) {
     EXPECT_TRUE(ZPAssistantImpl::instance()->setIeVersion(L"zpmarket.exe", 10001));
     EXPECT_EQ(10001u, emulation());
+}
+
+TEST(ZPAssistantImpl, OnlyTheFirstInstanceKeepsItsGameListSave) {
+    ZPAssistantImpl* first = ZPAssistantImpl::instance();
+    EXPECT_FALSE(first->popupExistPwnd());
+    EXPECT_TRUE(first->savesGameListAtExit());
+
+    // The first instance's mutex is held by the same process here, which a
+    // second instance sees just as it sees another process's.
+    HANDLE held = utility::usystem::createMutex(ZPAssistantImpl::kIPCName, false, false);
+    ZPAssistantImpl::destroy();
+    ZPAssistantImpl* duplicate = ZPAssistantImpl::instance();
+    EXPECT_TRUE(duplicate->popupExistPwnd());
+    EXPECT_FALSE(duplicate->savesGameListAtExit());
+    ZPAssistantImpl::destroy();
+    CloseHandle(held);
 }
 
 }  // namespace
