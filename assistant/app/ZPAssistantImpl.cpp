@@ -116,12 +116,10 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
     if (needsElevatedRelaunch()) {
         relaunchElevated(cmdLine);
-        saveGameListAtExit_ = false;
         return false;
     }
     if (popupExistPwnd()) {
         logger::doLog(5, L"already exit");
-        saveGameListAtExit_ = false;
         return false;
     }
 
@@ -151,6 +149,7 @@ bool ZPAssistantImpl::popupExistPwnd() {
         logger::doLog(5, L"CCmdLine::popupExistPwnd not exist");
         return false;
     }
+    saveGameListAtExit_ = false;
     utility::WindowIPC running;
     if (running.open(kIPCName)) {
         // We were started by the user and may take the foreground; pass that
@@ -244,6 +243,7 @@ bool ZPAssistantImpl::emulatorWantsElevation() const {
 // The elevated copy gets "--admin" so that it never restarts itself again.
 // Whether the restart worked is not known here: this instance leaves anyway.
 void ZPAssistantImpl::relaunchElevated(const std::wstring& cmdLine) {
+    saveGameListAtExit_ = false;
     std::wstring params = cmdLine + L" --admin";
     logger::doLog(5, L"runwithamdin cmdLine = %s", params.c_str());
     wchar_t exePath[MAX_PATH] = {};

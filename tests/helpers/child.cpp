@@ -11,6 +11,7 @@
 //                     the mutex already existed (usystem::createMutex)
 //   post:NAME,M,W,L   posts message M with W and L to the channel NAME;
 //                     exit code 1 when there is no such channel
+//   version           writes usystem's view of Windows: "NAME vista=0|1 win8=0|1"
 //   exit:N            ends with exit code N
 // With ZPTEST_CHILD_CMDLINE set, it first writes its own command line (UTF-8)
 // to the file that variable names.
@@ -95,6 +96,11 @@ int wmain(int argc, wchar_t** argv) {
             if (!ipc.open(parts[0]))
                 return 1;
             ipc.post(_wtoi(parts[1].c_str()), _wtoi(parts[2].c_str()), _wtol(parts[3].c_str()));
+        } else if (verb == L"version") {
+            std::string text = utility::ustring::toUtf8(utility::usystem::getSystemVersion()) +
+                               " vista=" + (utility::usystem::greaterVista() ? "1" : "0") +
+                               " win8=" + (utility::usystem::greaterWin8() ? "1" : "0");
+            writeTo(STD_OUTPUT_HANDLE, text);
         } else if (verb == L"exit") {
             code = _wtoi(arg.c_str());
         } else {

@@ -25,11 +25,32 @@ std::vector<std::wstring> logMessages() {
     return out;
 }
 
-bool logHas(const std::wstring& message) {
+int logCount(const std::wstring& message) {
+    int n = 0;
     for (const std::wstring& m : logMessages())
         if (m == message)
-            return true;
-    return false;
+            ++n;
+    return n;
+}
+
+bool logHas(const std::wstring& message) {
+    return logCount(message) > 0;
+}
+
+const wchar_t kChannel[] = L"{2266E930-7040-4A6B-B7C8-E44663785B9C}";
+const wchar_t kAppDefaults[] = L"Software\\Wine\\AppDefaults\\zpmarket.exe";
+
+// Ends the instance that owns the running assistant's IPC channel.
+bool quitRunningInstance() {
+    HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kChannel);
+    DWORD processId = 0;
+    DWORD threadId = channel ? GetWindowThreadProcessId(channel, &processId) : 0;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (!process)
+        return false;
+    bool ended = PostThreadMessageW(threadId, WM_QUIT, 0, 0) && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
 }
 
 // A copy of the program with the crash-reporter stand-in beside it.
@@ -46,6 +67,7 @@ protected:
         SetEnvironmentVariableW(L"ZP_FAKE_CRASHREPORT_LOG", calls_.c_str());
     }
     void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kAppDefaults);
         SetEnvironmentVariableW(L"ZP_FAKE_CRASHREPORT_LOG", nullptr);
         test::removeTree(dir_);
     }
@@ -73,7 +95,10 @@ TEST_F(StartupTest, RunsTheStartSequenceTheLoopAndTheEndSequence) {
         L"cmd line is apk=C:\\g\\a.apk --admin",
         L"init models",
         L"load data",
+        L"registerIENewVersion",
+        L"ie version 11001",
         L"create main",
+        L"CCmdLine::popupExistPwnd not exist",
         L"show main",
         L"init ipc",
         L"init tray icon",
@@ -97,6 +122,56 @@ TEST_F(StartupTest, StartsWithoutACrashReporter) {
     ASSERT_EQ(0, app.wait(30000));
     EXPECT_TRUE(logHas(L"cmd line is "));
     EXPECT_TRUE(logHas(L"******************* assistant end *************"));
+}
+
+TEST_F(StartupTest, ASecondInstanceShowsTheFirstAndLeaves) {
+    test::Child first;
+    std::wstring exe = L"\"" + dir_ + L"\\zpmarket.exe\"";
+    ASSERT_TRUE(test::startChild(exe, first));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"init tray icon"); }, 30000));
+
+    test::Child second;
+    ASSERT_TRUE(test::startChild(exe + L" --admin", second));
+    EXPECT_EQ(0, second.wait(30000));
+    EXPECT_TRUE(test::pumpUntil([] { return logHas(L"onHandleWindowIPC, msg = 1115"); }, 10000));
+    EXPECT_TRUE(logHas(L"ZPPlayerManager::popupExistPwnd exist"));
+    EXPECT_TRUE(logHas(L"already exit"));
+    EXPECT_EQ(1, logCount(L"show main")) << "the duplicate never shows itself";
+
+    EXPECT_EQ(-1, first.wait(300)) << "the first instance keeps running";
+    ASSERT_TRUE(PostThreadMessageW(first.threadId, WM_QUIT, 0, 0));
+    ASSERT_EQ(0, first.wait(30000));
+}
+
+TEST_F(StartupTest, RestartsItselfElevatedOnWindows8AndLater) {
+    const wchar_t kWin10[] = L"win10";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kAppDefaults, L"Version", REG_SZ, kWin10,
+                                             sizeof(kWin10)));
+    test::Child app;
+    ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" apk=C:\\g\\a.apk", app));
+    EXPECT_EQ(0, app.wait(30000));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"init tray icon"); }, 30000));
+    EXPECT_TRUE(logHas(L"runwithamdin cmdLine = apk=C:\\g\\a.apk --admin"));
+    EXPECT_TRUE(logHas(L"cmd line is apk=C:\\g\\a.apk --admin"));
+    ASSERT_TRUE(quitRunningInstance());
+
+    // One restart, and the restarted copy runs instead of restarting again.
+    EXPECT_EQ(2, logCount(L"--"));
+    EXPECT_EQ(1, logCount(L"runwithamdin cmdLine = apk=C:\\g\\a.apk --admin"));
+    EXPECT_EQ(1, logCount(L"show main"));
+    EXPECT_EQ(2, logCount(L"******************* assistant end *************"));
+}
+
+TEST_F(StartupTest, RunsWithoutRestartWhenStartedWithAdmin) {
+    const wchar_t kWin10[] = L"win10";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kAppDefaults, L"Version", REG_SZ, kWin10,
+                                             sizeof(kWin10)));
+    test::Child app;
+    ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" --admin", app));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"init tray icon"); }, 30000));
+    ASSERT_TRUE(PostThreadMessageW(app.threadId, WM_QUIT, 0, 0));
+    ASSERT_EQ(0, app.wait(30000));
+    EXPECT_EQ(1, logCount(L"--"));
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "tests/support/TestSupport.h"
+#include "utility/system/process.h"
+#include "utility/system/usystem.h"
+
+using utility::usystem;
+
+namespace {
+
+std::wstring child() {
+    return test::binDir() + L"zptest_child.exe";
+}
+
+// A drop handle as the shell hands it to a window.
+HDROP makeDrop(const std::vector<std::wstring>& paths) {
+    size_t chars = 1;
+    for (const std::wstring& p : paths)
+        chars += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    auto* out = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const std::wstring& p : paths) {
+        wcscpy(out, p.c_str());
+        out += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST(usystem, QueryDragFilesSortsApksFromOthersInDropOrder) {
+    struct Case {
+        std::vector<std::wstring> dropped, apks, others;
+    } cases[] = {
+        {{L"C:\\g\\a.apk", L"C:\\g\\notes.txt", L"C:\\g\\B.APK"}, {L"C:\\g\\a.apk", L"C:\\g\\B.APK"},
+         {L"C:\\g\\notes.txt"}},
+        {{L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}, {},
+         {L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}},
+        {{L"C:\\中文\\游戏.apk"}, {L"C:\\中文\\游戏.apk"}, {}},
+    };
+    for (const Case& c : cases) {
+        HDROP drop = makeDrop(c.dropped);
+        std::vector<std::wstring> apks, others;
+        usystem::queryDragFiles(apks, others, drop);
+        GlobalFree(drop);
+        EXPECT_EQ(c.apks, apks);
+        EXPECT_EQ(c.others, others);
+    }
+}
+
+TEST(usystem, CreateMutexWithFailIfExistsGivesNullToTheSecondCaller) {
+    std::wstring name = L"zptest-mutex-" + std::to_wstring(GetCurrentProcessId());
+    int exitCode = -1;
+    ASSERT_TRUE(utility::process::execute(child(), L"mutex:" + name, false, 30000, exitCode));
+    EXPECT_EQ(0, exitCode) << "nobody holds it yet";
+
+    HANDLE first = usystem::createMutex(name, false, true);
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(utility::process::execute(child(), L"mutex:" + name, false, 30000, exitCode));
+    EXPECT_EQ(1, exitCode) << "another process holds it";
+    EXPECT_EQ(nullptr, usystem::createMutex(name, false, true));
+    HANDLE opened = usystem::createMutex(name, false, false);
+    EXPECT_NE(nullptr, opened);
+    CloseHandle(opened);
+    CloseHandle(first);
+
+    ASSERT_TRUE(utility::process::execute(child(), L"mutex:" + name, false, 30000, exitCode));
+    EXPECT_EQ(0, exitCode) << "released again";
+}
+
+// Wine reports the Windows version set for one program by its file name.
+TEST(usystem, VersionQueriesFollowTheRealWindowsVersion) {
+    const wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\zptest_child.exe";
+    struct Case {
+        const wchar_t* wineVersion;
+        const char* expected;
+    } cases[] = {
+        {L"winxp64", "Windows XP vista=0 win8=0"},
+        {L"win7", "Windows 7 vista=1 win8=0"},
+        {L"win8", "Windows 8 vista=1 win8=1"},
+        {L"win10", "Windows 10 vista=1 win8=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.wineVersion)));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Version", REG_SZ, c.wineVersion,
+                                                 static_cast<DWORD>((wcslen(c.wineVersion) + 1) * 2)));
+        std::string output;
+        ASSERT_TRUE(utility::process::execute(L"\"" + child() + L"\" version", output));
+        EXPECT_EQ(c.expected, output);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    EXPECT_TRUE(usystem::architecture64());
+}
+
+TEST(usystem, OpenUrlOpensOnlyWebAddresses) {
+    for (const wchar_t* url : {L"", L"C:\\windows\\notepad.exe", L"file:///C:/windows/notepad.exe",
+                               L"javascript:alert(1)", L"http:", L"ktapp://x"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(url)));
+        EXPECT_FALSE(usystem::openUrl(url));
+    }
+}
+
+TEST(usystem, ShowWndOnTopRestoresAMinimisedWindow) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"zptest", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    ShowWindow(window, SW_MINIMIZE);
+    test::pumpFor(100);
+    usystem::showWndOnTop(window);
+    test::pumpFor(100);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(IsIconic(window));
+    DestroyWindow(window);
+}
+
+}  // namespace
