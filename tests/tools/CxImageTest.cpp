@@ -6,7 +6,7 @@
 namespace {
 
 std::wstring fixture() {
-    return test::binDir() + L"fixtures\\images\\icon48x40.png";
+    return ZP_FIXTURE_DIR L"images/icon48x40.png";
 }
 
 // The colour at (x, y) after drawing the picture 1:1 onto a white bitmap.
