@@ -1,4 +1,5 @@
 #include "windowkit/UIButton.h"
+#include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"
 #include "windowkit/UIResource.h"
 #include "windowkit/WindowImplBase.h"
@@ -33,8 +34,21 @@ const std::string kLayout = std::string(
     "    <Option name='r1' width='40' group='g' selected='true'/>"
     "    <Option name='r2' width='40' group='g'/>"
     "  </HorizontalLayout>"
+    "  <Recorder name='rec' height='40' childpadding='0'>"
+    "    <Control width='50'/><Label name='inner' width='50'/>"
+    "  </Recorder>"
     "  <Control/>"
     "</VerticalLayout></Window>";
+
+// Records what reaches a container, from itself or bubbled up from children.
+class RecorderUI : public CHorizontalLayoutUI {
+public:
+    std::vector<std::pair<int, bool>> events;  // type, point inside us
+    void DoEvent(TEventUI& event) override {
+        events.emplace_back(event.Type, PtInRect(&m_rcItem, event.ptMouse) != FALSE);
+        CHorizontalLayoutUI::DoEvent(event);
+    }
+};
 
 class TestWindow : public WindowImplBase {
 public:
@@ -50,6 +64,9 @@ protected:
     LPCWSTR GetWindowClassName() const override { return L"windowkit_test_window"; }
     UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
     std::wstring GetSkinFile() override { return L"window.xml"; }
+    CControlUI* CreateControl(const std::wstring& name) override {
+        return name == L"Recorder" ? new RecorderUI : nullptr;
+    }
     void OnFinalMessage(HWND) override { *finished = true; }
 };
 
@@ -174,4 +191,27 @@ TEST_F(WindowKitWindow, RendersColoursAndChineseGlyphs) {
     DeleteObject(bitmap);
     DeleteDC(mem);
     ReleaseDC(hWnd, screen);
+}
+
+TEST_F(WindowKitWindow, ChildEventsBubbleAndLeavingForAChildIsALeave) {
+    auto* rec = static_cast<RecorderUI*>(window.GetPaintManager().FindControl(L"rec"));
+    ASSERT_NE(nullptr, rec);
+    const RECT rc = rec->GetPos();
+    const RECT inner = window.GetPaintManager().FindControl(L"inner")->GetPos();
+    const int y = (rc.top + rc.bottom) / 2;
+    const int freeX = inner.right + 10;   // the recorder itself
+    const int childX = inner.left + 10;   // its label child
+    const int outsideY = rc.bottom + 20;  // below it
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(freeX, y));
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(childX, y));
+    SendMessageW(window.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(childX, y));
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(childX, outsideY));
+    const std::vector<std::pair<int, bool>> expected{
+        {UIEVENT_MOUSEENTER, true},   {UIEVENT_MOUSEMOVE, true},
+        {UIEVENT_MOUSELEAVE, true},   // towards the child, still inside
+        {UIEVENT_MOUSEMOVE, true},    // the label's move bubbles up
+        {UIEVENT_RBUTTONDOWN, true},  // so does its right button
+        {UIEVENT_MOUSELEAVE, false},  // leaving the child and us
+    };
+    EXPECT_EQ(expected, rec->events);
 }
