@@ -1,0 +1,217 @@
+#include "windowkit/UIButton.h"
+#include "windowkit/UIContainer.h"
+#include "windowkit/UILabel.h"
+#include "windowkit/UIResource.h"
+#include "windowkit/WindowImplBase.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using namespace windowkit;
+
+namespace {
+
+// "微软雅黑", "确定", "中文测试"
+const char kFace[] = "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91";
+const wchar_t kChinese[] = L"\x786E\x5B9A\x4E2D\x6587\x6D4B\x8BD5";
+
+const std::string kLayout = std::string(
+    "<Window size='300,200' caption='0,0,0,40' roundcorner='4,4'>"
+    "<Font name='") + kFace + "' size='14' default='true'/>"
+    "<VerticalLayout bkcolor='#FF2B3A4F'>"
+    "  <HorizontalLayout height='40'>"
+    "    <Control/><Button name='closebtn' width='30' height='30' bkcolor='#FF884444'/>"
+    "  </HorizontalLayout>"
+    "  <Label name='title' height='40' textcolor='#FFFFFFFF' align='center' text='\xE7\xA1\xAE\xE5\xAE\x9A"
+    "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95'/>"
+    "  <HorizontalLayout height='40' childpadding='10'>"
+    "    <Button name='okbtn' width='90' bkcolor='#FF0078D7' text='OK' textcolor='#00FFFFFF'/>"
+    "    <Option name='chk' width='40'/>"
+    "    <Option name='r1' width='40' group='g' selected='true'/>"
+    "    <Option name='r2' width='40' group='g'/>"
+    "  </HorizontalLayout>"
+    "  <Recorder name='rec' height='40' childpadding='0'>"
+    "    <Control width='50'/><Label name='inner' width='50'/>"
+    "  </Recorder>"
+    "  <Control/>"
+    "</VerticalLayout></Window>";
+
+// Records what reaches a container, from itself or bubbled up from children.
+class RecorderUI : public CHorizontalLayoutUI {
+public:
+    std::vector<std::pair<int, bool>> events;  // type, point inside us
+    void DoEvent(TEventUI& event) override {
+        events.emplace_back(event.Type, PtInRect(&m_rcItem, event.ptMouse) != FALSE);
+        CHorizontalLayoutUI::DoEvent(event);
+    }
+};
+
+class TestWindow : public WindowImplBase {
+public:
+    std::vector<std::wstring> notes;
+    bool* finished = nullptr;
+
+    void Notify(TNotifyUI& msg) override {
+        notes.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L""));
+        WindowImplBase::Notify(msg);
+    }
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"windowkit_test_window"; }
+    UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
+    std::wstring GetSkinFile() override { return L"window.xml"; }
+    CControlUI* CreateControl(const std::wstring& name) override {
+        return name == L"Recorder" ? new RecorderUI : nullptr;
+    }
+    void OnFinalMessage(HWND) override { *finished = true; }
+};
+
+class WindowKitWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::makeTempDir(L"wkwindow");
+        ASSERT_TRUE(test::writeFile(dir + L"\\window.xml", kLayout));
+        CResourceManager::SetResourcePath(dir);
+        window.finished = &finished;
+        ASSERT_NE(nullptr, window.Create(nullptr, L"kit test", WS_POPUP | WS_CLIPCHILDREN, 0, 100, 100, 10, 10));
+        window.ShowWindow(true, true);
+        test::pumpFor(50);
+    }
+    void TearDown() override {
+        if (!finished)
+            DestroyWindow(window.GetHWND());
+        CResourceManager::SetResourcePath(L"");
+        test::removeTree(dir);
+    }
+    POINT centreOf(const wchar_t* name) {
+        CControlUI* c = window.GetPaintManager().FindControl(name);
+        EXPECT_NE(nullptr, c) << name;
+        const RECT rc = c ? c->GetPos() : RECT{};
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+    void click(const wchar_t* name) {
+        const POINT pt = centreOf(name);
+        SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    }
+
+    std::wstring dir;
+    TestWindow window;
+    bool finished = false;
+};
+
+}  // namespace
+
+TEST_F(WindowKitWindow, TakesTheLayoutSize) {
+    RECT rc{};
+    GetWindowRect(window.GetHWND(), &rc);
+    EXPECT_EQ(300, rc.right - rc.left);
+    EXPECT_EQ(200, rc.bottom - rc.top);
+}
+
+TEST_F(WindowKitWindow, ClicksAndSelectionsNotify) {
+    click(L"okbtn");
+    click(L"chk");
+    click(L"chk");
+    click(L"r2");
+    const std::vector<std::wstring> expected{
+        L"click:okbtn",        L"click:chk", L"selectchanged:chk", L"click:chk", L"selectchanged:chk",
+        L"click:r2",           L"selectchanged:r1", L"selectchanged:r2",
+    };
+    EXPECT_EQ(expected, window.notes);
+    auto* r1 = static_cast<COptionUI*>(window.GetPaintManager().FindControl(L"r1"));
+    auto* r2 = static_cast<COptionUI*>(window.GetPaintManager().FindControl(L"r2"));
+    EXPECT_FALSE(r1->IsSelected());
+    EXPECT_TRUE(r2->IsSelected());
+}
+
+TEST_F(WindowKitWindow, PressReleasedOutsideIsNoClick) {
+    const POINT pt = centreOf(L"okbtn");
+    SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 190));
+    SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(5, 190));
+    EXPECT_TRUE(window.notes.empty());
+}
+
+TEST_F(WindowKitWindow, CloseButtonCloses) {
+    click(L"closebtn");
+    EXPECT_TRUE(test::pumpUntil([&] { return finished; }, 2000));
+}
+
+TEST_F(WindowKitWindow, EscapeIsConsumedByPreTranslationAndCloses) {
+    MSG msg{};
+    msg.hwnd = window.GetHWND();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    EXPECT_TRUE(CPaintManagerUI::TranslateMessage(&msg));
+    msg.wParam = VK_RETURN;
+    EXPECT_FALSE(CPaintManagerUI::TranslateMessage(&msg));
+    EXPECT_TRUE(test::pumpUntil([&] { return finished; }, 2000));
+    EXPECT_TRUE(window.notes.empty());
+}
+
+TEST_F(WindowKitWindow, RendersColoursAndChineseGlyphs) {
+    HWND hWnd = window.GetHWND();
+    HDC screen = GetDC(hWnd);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 200);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    ASSERT_TRUE(PrintWindow(hWnd, mem, 0));
+
+    // Background, the button colour and white text inside the label.
+    EXPECT_EQ(RGB(0x2B, 0x3A, 0x4F), GetPixel(mem, 5, 150));
+    const POINT ok = centreOf(L"okbtn");
+    EXPECT_EQ(RGB(0x00, 0x78, 0xD7), GetPixel(mem, ok.x - 40, ok.y));
+    const RECT title = window.GetPaintManager().FindControl(L"title")->GetPos();
+    int white = 0;
+    std::set<COLORREF> colours;
+    for (int y = title.top; y < title.bottom; ++y) {
+        for (int x = title.left; x < title.right; ++x) {
+            const COLORREF c = GetPixel(mem, x, y);
+            colours.insert(c);
+            white += c == RGB(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 30);
+    EXPECT_GT(colours.size(), 3u);  // anti-aliased glyph edges, not a filled box
+
+    // The skin font has real glyphs for the Chinese text.
+    SelectObject(mem, window.GetPaintManager().GetFont(0));
+    WORD glyphs[6] = {};
+    ASSERT_EQ(6u, GetGlyphIndicesW(mem, kChinese, 6, glyphs, GGI_MARK_NONEXISTING_GLYPHS));
+    for (WORD g : glyphs)
+        EXPECT_NE(0xFFFF, g);
+
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(hWnd, screen);
+}
+
+TEST_F(WindowKitWindow, ChildEventsBubbleAndLeavingForAChildIsALeave) {
+    auto* rec = static_cast<RecorderUI*>(window.GetPaintManager().FindControl(L"rec"));
+    ASSERT_NE(nullptr, rec);
+    const RECT rc = rec->GetPos();
+    const RECT inner = window.GetPaintManager().FindControl(L"inner")->GetPos();
+    const int y = (rc.top + rc.bottom) / 2;
+    const int freeX = inner.right + 10;   // the recorder itself
+    const int childX = inner.left + 10;   // its label child
+    const int outsideY = rc.bottom + 20;  // below it
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(freeX, y));
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(childX, y));
+    SendMessageW(window.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(childX, y));
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(childX, outsideY));
+    const std::vector<std::pair<int, bool>> expected{
+        {UIEVENT_MOUSEENTER, true},   {UIEVENT_MOUSEMOVE, true},
+        {UIEVENT_MOUSELEAVE, true},   // towards the child, still inside
+        {UIEVENT_MOUSEMOVE, true},    // the label's move bubbles up
+        {UIEVENT_RBUTTONDOWN, true},  // so does its right button
+        {UIEVENT_MOUSELEAVE, false},  // leaving the child and us
+    };
+    EXPECT_EQ(expected, rec->events);
+}

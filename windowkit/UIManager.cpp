@@ -1,0 +1,558 @@
+#include "windowkit/UIManager.h"
+
+#include "windowkit/UIButton.h"
+#include "windowkit/UIControl.h"
+#include "windowkit/UIEdit.h"
+
+#include "utility/log/logger.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace windowkit {
+
+namespace {
+
+std::vector<CPaintManagerUI*>& managers() {
+    static std::vector<CPaintManagerUI*> list;
+    return list;
+}
+
+CPaintManagerUI::ControlFactory& factory() {
+    static CPaintManagerUI::ControlFactory f;
+    return f;
+}
+
+void startGdiplus() {
+    static ULONG_PTR token = 0;
+    if (token)
+        return;
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
+        utility::logger::doLog(4, L"GDI+ not started");
+}
+
+bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
+    for (const CControlUI* c = control; c; c = c->GetParent()) {
+        if (c == ancestor)
+            return true;
+    }
+    return false;
+}
+
+const wchar_t kControlProp[] = L"windowkit.control";
+
+}  // namespace
+
+struct CPaintManagerUI::Image {
+    IStream* stream = nullptr;  // GDI+ reads the picture from it lazily
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    ~Image() {
+        bitmap.reset();
+        if (stream)
+            stream->Release();
+    }
+};
+
+CPaintManagerUI::CPaintManagerUI() {
+    startGdiplus();
+    m_systemFont.handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    GetObjectW(m_systemFont.handle, sizeof(m_systemFont.logFont), &m_systemFont.logFont);
+    managers().push_back(this);
+}
+
+CPaintManagerUI::~CPaintManagerUI() {
+    delete m_pRoot;
+    m_pRoot = nullptr;
+    auto& list = managers();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    for (auto& f : m_fonts)
+        DeleteObject(f.second.handle);
+    for (auto& v : m_fontVariants)
+        DeleteObject(v.second);
+}
+
+void CPaintManagerUI::Init(HWND hWnd) {
+    m_hWnd = hWnd;
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+    if (!root)
+        return false;
+    delete m_pRoot;
+    m_pFocus = m_pEventHover = m_pEventClick = nullptr;
+    m_pRoot = root;
+    root->SetManager(this, nullptr);
+    NeedUpdate();
+    return true;
+}
+
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+    return m_pRoot ? m_pRoot->FindControlByName(name) : nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+    return m_pRoot ? m_pRoot->FindControlAt(pt) : nullptr;
+}
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+    if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
+        m_notifiers.push_back(notifier);
+}
+
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+    m_notifiers.erase(std::remove(m_notifiers.begin(), m_notifiers.end(), notifier), m_notifiers.end());
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, const std::wstring& type, WPARAM wParam, LPARAM lParam) {
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    msg.dwTimestamp = GetTickCount();
+    msg.ptMouse = m_ptLastMouse;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    // A notifier may remove itself (or others) while handling.
+    const std::vector<INotifyUI*> notifiers = m_notifiers;
+    for (INotifyUI* notifier : notifiers) {
+        if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
+            notifier->Notify(msg);
+    }
+}
+
+void CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+    if (std::find(m_preFilters.begin(), m_preFilters.end(), filter) == m_preFilters.end())
+        m_preFilters.push_back(filter);
+}
+
+void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    m_preFilters.erase(std::remove(m_preFilters.begin(), m_preFilters.end(), filter), m_preFilters.end());
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+    if (control == m_pFocus)
+        return;
+    CControlUI* old = m_pFocus;
+    m_pFocus = control;
+    if (old)
+        sendEvent(old, UIEVENT_KILLFOCUS, m_ptLastMouse, 0, 0);
+    if (control && control == m_pFocus)
+        sendEvent(control, UIEVENT_SETFOCUS, m_ptLastMouse, 0, 0);
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rc) {
+    if (m_hWnd)
+        InvalidateRect(m_hWnd, &rc, FALSE);
+}
+
+void CPaintManagerUI::NeedUpdate() {
+    m_bUpdateNeeded = true;
+    if (m_hWnd)
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+    m_bUpdateNeeded = false;
+    if (!m_pRoot || !m_hWnd)
+        return;
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    m_pRoot->SetPos(client);
+    // Laying out may ask for another pass (a scroll bar appearing); the
+    // positions are settled, so that request is spent.
+    m_bUpdateNeeded = false;
+}
+
+void CPaintManagerUI::ensureLayout() {
+    if (m_bUpdateNeeded)
+        UpdateLayout();
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    if (m_pFocus == control)
+        m_pFocus = nullptr;
+    if (m_pEventHover == control)
+        m_pEventHover = nullptr;
+    if (m_pEventClick == control)
+        m_pEventClick = nullptr;
+    if (m_pRoot == control)
+        m_pRoot = nullptr;
+}
+
+bool CPaintManagerUI::AddFont(int index, const std::wstring& face, int size, bool bold, bool underline, bool italic,
+                              bool isDefault) {
+    Font font;
+    font.logFont = m_systemFont.logFont;
+    lstrcpynW(font.logFont.lfFaceName, face.c_str(), LF_FACESIZE);
+    font.logFont.lfCharSet = DEFAULT_CHARSET;
+    font.logFont.lfHeight = -size;
+    font.logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.logFont.lfUnderline = underline;
+    font.logFont.lfItalic = italic;
+    font.handle = CreateFontIndirectW(&font.logFont);
+    if (!font.handle) {
+        utility::logger::doLog(4, L"font %s not created, error %u", face.c_str(), GetLastError());
+        return false;
+    }
+    auto it = m_fonts.find(index);
+    if (it != m_fonts.end())
+        DeleteObject(it->second.handle);
+    m_fonts[index] = font;
+    for (auto& v : m_fontVariants)
+        DeleteObject(v.second);
+    m_fontVariants.clear();
+    if (isDefault || m_defaultFont < 0)
+        m_defaultFont = index;
+    return true;
+}
+
+HFONT CPaintManagerUI::GetFont(int index) const {
+    auto it = m_fonts.find(index);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
+    return it == m_fonts.end() ? m_systemFont.handle : it->second.handle;
+}
+
+HFONT CPaintManagerUI::GetFont(int index, bool bold, bool underline) {
+    if (!bold && !underline)
+        return GetFont(index);
+    auto it = m_fonts.find(index);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
+    const int base = it == m_fonts.end() ? -1 : it->first;
+    const auto key = std::make_pair(base, (bold ? 1 : 0) | (underline ? 2 : 0));
+    auto variant = m_fontVariants.find(key);
+    if (variant != m_fontVariants.end())
+        return variant->second;
+    LOGFONTW lf = it == m_fonts.end() ? m_systemFont.logFont : it->second.logFont;
+    if (bold)
+        lf.lfWeight = FW_BOLD;
+    if (underline)
+        lf.lfUnderline = TRUE;
+    HFONT handle = CreateFontIndirectW(&lf);
+    if (!handle)
+        return GetFont(index);
+    m_fontVariants[key] = handle;
+    return handle;
+}
+
+void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) {
+    m_defaultAttributes[className] = list;
+}
+
+const std::wstring* CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const {
+    auto it = m_defaultAttributes.find(className);
+    return it == m_defaultAttributes.end() ? nullptr : &it->second;
+}
+
+Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
+    std::wstring key = CResourceManager::NormalizePath(file);
+    for (auto& c : key)
+        c = towlower(c);
+    auto it = m_images.find(key);
+    if (it != m_images.end())
+        return it->second ? it->second->bitmap.get() : nullptr;
+    std::unique_ptr<Image> image;
+    std::string bytes;
+    if (CResourceManager::ReadFile(file, bytes) && !bytes.empty()) {
+        image.reset(new Image);
+        image->stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+        if (image->stream)
+            image->bitmap.reset(Gdiplus::Bitmap::FromStream(image->stream));
+        if (!image->bitmap || image->bitmap->GetLastStatus() != Gdiplus::Ok) {
+            utility::logger::doLog(4, L"picture %s is not readable", file.c_str());
+            image.reset();
+        }
+    }
+    // A missing picture is remembered too, so it is looked for only once.
+    Gdiplus::Bitmap* result = image ? image->bitmap.get() : nullptr;
+    m_images[key] = std::move(image);
+    return result;
+}
+
+void CPaintManagerUI::AddOptionGroup(const std::wstring& group, COptionUI* option) {
+    auto& list = m_optionGroups[group];
+    if (std::find(list.begin(), list.end(), option) == list.end())
+        list.push_back(option);
+}
+
+void CPaintManagerUI::RemoveOptionGroup(const std::wstring& group, COptionUI* option) {
+    auto it = m_optionGroups.find(group);
+    if (it == m_optionGroups.end())
+        return;
+    it->second.erase(std::remove(it->second.begin(), it->second.end(), option), it->second.end());
+    if (it->second.empty())
+        m_optionGroups.erase(it);
+}
+
+std::vector<COptionUI*> CPaintManagerUI::GetOptionGroup(const std::wstring& group) const {
+    auto it = m_optionGroups.find(group);
+    return it == m_optionGroups.end() ? std::vector<COptionUI*>() : it->second;
+}
+
+POINT CPaintManagerUI::pointFrom(LPARAM lParam) const {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+void CPaintManagerUI::sendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
+    TEventUI event;
+    event.Type = type;
+    event.pSender = control;
+    event.dwTimestamp = GetTickCount();
+    event.ptMouse = pt;
+    event.wKeyState = static_cast<WORD>(wParam);
+    event.wParam = wParam;
+    event.lParam = lParam;
+    control->DoEvent(event);
+}
+
+void CPaintManagerUI::setHover(CControlUI* control, POINT pt, WPARAM wParam, LPARAM lParam) {
+    CControlUI* old = m_pEventHover;
+    if (old == control)
+        return;
+    m_pEventHover = control;
+    if (old) {
+        // The control left gets "leave" even when the mouse went on to one
+        // of its children; its ancestors get it when the mouse left them too.
+        std::vector<CControlUI*> left{old};
+        for (CControlUI* p = old->GetParent(); p && !isAncestorOrSelf(p, control); p = p->GetParent())
+            left.push_back(p);
+        for (CControlUI* c : left) {
+            sendEvent(c, UIEVENT_MOUSELEAVE, pt, wParam, lParam);
+            if (m_pEventHover != control)
+                return;  // the tree changed under us
+        }
+    }
+    if (control) {
+        sendEvent(control, UIEVENT_MOUSEENTER, pt, wParam, lParam);
+    }
+}
+
+void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint) {
+    ensureLayout();
+    if (m_pRoot)
+        m_pRoot->DoPaint(hDC, rcPaint);
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (!m_hWnd)
+        return false;
+    switch (uMsg) {
+    case WM_ERASEBKGND:
+        lRes = 1;
+        return true;
+    case WM_PAINT: {
+        ensureLayout();
+        PAINTSTRUCT ps{};
+        HDC hDC = BeginPaint(m_hWnd, &ps);
+        RECT client{};
+        GetClientRect(m_hWnd, &client);
+        const int cx = client.right - client.left;
+        const int cy = client.bottom - client.top;
+        if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
+            // Everything is drawn into a memory bitmap first: no flicker.
+            HDC memDC = CreateCompatibleDC(hDC);
+            HBITMAP bitmap = CreateCompatibleBitmap(hDC, cx, cy);
+            HGDIOBJ oldBitmap = SelectObject(memDC, bitmap);
+            IntersectClipRect(memDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+            PaintTo(memDC, ps.rcPaint);
+            BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, memDC, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            SelectObject(memDC, oldBitmap);
+            DeleteObject(bitmap);
+            DeleteDC(memDC);
+        }
+        EndPaint(m_hWnd, &ps);
+        lRes = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client{};
+        GetClientRect(m_hWnd, &client);
+        PaintTo(reinterpret_cast<HDC>(wParam), client);
+        lRes = 0;
+        return true;
+    }
+    case WM_SIZE:
+        if (m_pRoot) {
+            UpdateLayout();
+            InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+        return false;
+    case WM_MOUSEMOVE: {
+        ensureLayout();
+        if (!m_bMouseTracking) {
+            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
+            m_bMouseTracking = TrackMouseEvent(&track) != FALSE;
+        }
+        const POINT pt = pointFrom(lParam);
+        m_ptLastMouse = pt;
+        if (m_pEventClick) {
+            sendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+            return true;
+        }
+        setHover(FindControl(pt), pt, wParam, lParam);
+        if (m_pEventHover)
+            sendEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+        return true;
+    }
+    case WM_MOUSELEAVE:
+        m_bMouseTracking = false;
+        if (!m_pEventClick) {
+            POINT pt{};
+            GetCursorPos(&pt);
+            ScreenToClient(m_hWnd, &pt);
+            RECT client{};
+            GetClientRect(m_hWnd, &client);
+            // A leave towards a child window (an edit) is no leave of ours.
+            if (!PtInRect(&client, pt) || ChildWindowFromPoint(m_hWnd, pt) == m_hWnd)
+                setHover(nullptr, PtInRect(&client, pt) ? POINT{-1, -1} : pt, 0, 0);
+        }
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        ensureLayout();
+        const POINT pt = pointFrom(lParam);
+        m_ptLastMouse = pt;
+        CControlUI* control = FindControl(pt);
+        if (!control)
+            return false;
+        if (::GetFocus() != m_hWnd && !(control->GetInterface(L"Edit")))
+            ::SetFocus(m_hWnd);
+        setHover(control, pt, wParam, lParam);
+        if (!m_pEventHover)
+            return true;
+        m_pEventClick = control;
+        SetCapture(m_hWnd);
+        SetFocus(control);
+        if (m_pEventClick == control)
+            sendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam, lParam);
+        return true;
+    }
+    case WM_LBUTTONUP: {
+        const POINT pt = pointFrom(lParam);
+        m_ptLastMouse = pt;
+        CControlUI* control = m_pEventClick;
+        m_pEventClick = nullptr;
+        if (GetCapture() == m_hWnd)
+            ReleaseCapture();
+        if (!control)
+            return false;
+        sendEvent(control, UIEVENT_BUTTONUP, pt, wParam, lParam);
+        return true;
+    }
+    case WM_RBUTTONDOWN: {
+        ensureLayout();
+        const POINT pt = pointFrom(lParam);
+        m_ptLastMouse = pt;
+        CControlUI* control = FindControl(pt);
+        if (!control)
+            return false;
+        sendEvent(control, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
+        return true;
+    }
+    case WM_MOUSEWHEEL: {
+        POINT pt = pointFrom(lParam);
+        ScreenToClient(m_hWnd, &pt);
+        CControlUI* control = FindControl(pt);
+        if (!control)
+            return false;
+        sendEvent(control, UIEVENT_SCROLLWHEEL, pt, wParam, lParam);
+        return true;
+    }
+    case WM_SETCURSOR: {
+        if (LOWORD(lParam) != HTCLIENT)
+            return false;
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(m_hWnd, &pt);
+        CControlUI* control = FindControl(pt);
+        if (!control)
+            return false;
+        sendEvent(control, UIEVENT_SETCURSOR, pt, wParam, lParam);
+        lRes = TRUE;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (!m_pFocus)
+            return false;
+        sendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMouse, wParam, lParam);
+        return true;
+    case WM_COMMAND:
+        if (lParam) {
+            auto* control = static_cast<CControlUI*>(GetPropW(reinterpret_cast<HWND>(lParam), kControlProp));
+            if (auto* edit = control ? static_cast<CEditUI*>(control->GetInterface(L"Edit")) : nullptr) {
+                edit->OnNativeCommand(HIWORD(wParam));
+                return true;
+            }
+        }
+        return false;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd && m_pEventClick) {
+            CControlUI* control = m_pEventClick;
+            m_pEventClick = nullptr;
+            // The press ends where nothing is hit: no click comes of it.
+            sendEvent(control, UIEVENT_BUTTONUP, POINT{-1, -1}, 0, 0);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    const std::vector<IMessageFilterUI*> filters = m_preFilters;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPaintManagerUI::SetControlFactory(ControlFactory f) {
+    factory() = std::move(f);
+}
+
+CControlUI* CPaintManagerUI::CreatePluginControl(const std::wstring& className) {
+    return factory() ? factory()(className) : nullptr;
+}
+
+bool CPaintManagerUI::TranslateMessage(const MSG* pMsg) {
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return false;
+    // The message goes to the manager of the window that holds the focused
+    // child, walking up from the target window.
+    for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = GetParent(hWnd)) {
+        const auto list = managers();
+        for (CPaintManagerUI* manager : list) {
+            if (manager->GetPaintWindow() != hWnd)
+                continue;
+            LRESULT lRes = 0;
+            return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
+        }
+        if ((GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) == 0)
+            break;
+    }
+    return false;
+}
+
+void CPaintManagerUI::MessageLoop() {
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+}  // namespace windowkit
