@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "assistant/games/ZPGameModel.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -108,6 +109,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
     logger::doLog(5, L"init models");
     logger::doLog(5, L"load data");
+    ZPGameModel::instance().load();
 
     ieVersion_ = registerIENewVersion();
 
@@ -135,6 +137,10 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    // A duplicate instance and one that restarted itself hold a list that the
+    // running instance may have changed since: only the running one saves.
+    if (saveGameListAtExit_)
+        ZPGameModel::instance().save();
     logger::doLog(5, L"******************* assistant end *************");
 }
 

@@ -102,6 +102,7 @@ TEST_F(StartupTest, RunsTheStartSequenceTheLoopAndTheEndSequence) {
         L"show main",
         L"init ipc",
         L"init tray icon",
+        L"save game. size = 0",
         L"******************* assistant end *************",
     };
     EXPECT_EQ(expected, logMessages());
@@ -124,11 +125,28 @@ TEST_F(StartupTest, StartsWithoutACrashReporter) {
     EXPECT_TRUE(logHas(L"******************* assistant end *************"));
 }
 
+FILETIME lastWrite(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool operator==(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
 TEST_F(StartupTest, ASecondInstanceShowsTheFirstAndLeaves) {
     test::Child first;
     std::wstring exe = L"\"" + dir_ + L"\\zpmarket.exe\"";
     ASSERT_TRUE(test::startChild(exe, first));
     ASSERT_TRUE(test::pumpUntil([] { return logHas(L"init tray icon"); }, 30000));
+
+    // The game list as the running instance will save it; the duplicate
+    // must leave it alone.
+    std::wstring gameList = dir_ + L"\\gamelist.xml";
+    ASSERT_TRUE(test::writeFile(gameList, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gamelist/>\r\n"));
+    FILETIME before = lastWrite(gameList);
+    Sleep(50);
 
     test::Child second;
     ASSERT_TRUE(test::startChild(exe + L" --admin", second));
@@ -137,10 +155,12 @@ TEST_F(StartupTest, ASecondInstanceShowsTheFirstAndLeaves) {
     EXPECT_TRUE(logHas(L"ZPPlayerManager::popupExistPwnd exist"));
     EXPECT_TRUE(logHas(L"already exit"));
     EXPECT_EQ(1, logCount(L"show main")) << "the duplicate never shows itself";
+    EXPECT_TRUE(lastWrite(gameList) == before) << "the duplicate did not save the game list";
 
     EXPECT_EQ(-1, first.wait(300)) << "the first instance keeps running";
     ASSERT_TRUE(PostThreadMessageW(first.threadId, WM_QUIT, 0, 0));
     ASSERT_EQ(0, first.wait(30000));
+    EXPECT_FALSE(lastWrite(gameList) == before) << "the running instance saved it at exit";
 }
 
 TEST_F(StartupTest, RestartsItselfElevatedOnWindows8AndLater) {
