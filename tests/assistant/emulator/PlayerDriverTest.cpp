@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "assistant/emulator/PlayerDetection.h"
+#include "assistant/emulator/ZPPlayerOneCore.h"
+#include "assistant/emulator/ZPPlayerTwoCore.h"
+#include "assistant/emulator/ZPPlayerTwoCoreEx.h"
+#include "tests/fakes/FakeEmulator.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const wchar_t kPackage[] = L"io.appium.settings";
+const wchar_t kActivity[] = L"io.appium.settings.Settings";
+
+std::wstring fixtureApk() {
+    return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// An emulator installation of one kind in a folder with a blank in its name.
+class PlayerDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = test::makeTempDir(L"driver");
+        dir_ = root_ + L"\\emu dir";
+    }
+    void TearDown() override {
+        test::removeFakeEmulator();
+        test::removeTree(root_);
+    }
+
+    std::unique_ptr<IPlayerCore> install(const wchar_t* kind) {
+        EXPECT_TRUE(test::installFakeEmulator(kind, dir_));
+        return std::unique_ptr<IPlayerCore>(checkPlayer());
+    }
+    void set(const wchar_t* key, const wchar_t* value) { test::setFakeState(dir_, L"control", key, value); }
+    std::string calls() { return test::readFile(test::fakeCallsPath(dir_)); }
+
+    std::wstring root_;
+    std::wstring dir_;
+};
+
+TEST_F(PlayerDriverTest, DetectionPicksTheDriverOfEachInstallationKind) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    ASSERT_TRUE(dynamic_cast<ZPPlayerTwoCoreEx*>(driver.get()));
+    EXPECT_FALSE(driver->needsElevation());
+    EXPECT_EQ(dir_ + L"\\", driver->playerDir());
+    EXPECT_EQ(dir_ + L"\\ktconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
+
+    driver = install(L"two");
+    ASSERT_TRUE(dynamic_cast<ZPPlayerTwoCore*>(driver.get()));
+    EXPECT_TRUE(driver->needsElevation());
+    EXPECT_EQ(L"2.0.35", driver->version());
+
+    driver = install(L"one");
+    ASSERT_TRUE(dynamic_cast<ZPPlayerOneCore*>(driver.get()));
+    EXPECT_EQ(dir_ + L"\\zpconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
+}
+
+TEST_F(PlayerDriverTest, NoDriverWithoutAUsableInstallation) {
+    test::removeFakeEmulator();
+    EXPECT_EQ(nullptr, checkPlayer());
+
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    test::removeTree(dir_);  // the registry points at a folder that is gone
+    EXPECT_EQ(nullptr, checkPlayer());
+
+    // A second-generation folder with only the ktconsole tool missing is not
+    // driven through a console that is not there.
+    ASSERT_TRUE(test::installFakeEmulator(L"two", dir_));
+    DeleteFileW((dir_ + L"\\zpconsole.exe").c_str());
+    std::unique_ptr<IPlayerCore> driver(checkPlayer());
+    EXPECT_EQ(nullptr, driver.get());
+}
+
+TEST_F(PlayerDriverTest, InstallsStartsAndReportsEachStartOutcome) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    ASSERT_TRUE(driver);
+    EXPECT_FALSE(driver->playerRunning(0));
+    EXPECT_EQ(StartAppFailed, driver->startApp(0, kPackage, kActivity)) << "no instance answers yet";
+
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+    EXPECT_EQ(StartAppNotInstalled, driver->startApp(0, kPackage, kActivity));
+
+    EXPECT_TRUE(driver->installApk(fixtureApk(), kPackage));
+    EXPECT_EQ(StartAppStarted, driver->startApp(0, kPackage, kActivity));
+
+    // "does not exist" is looked for before "Error:"; output that starts with
+    // "error:" in any case is an address that failed, on both addresses here.
+    struct Case {
+        const wchar_t* output;
+        int result;
+    } cases[] = {
+        {L"Starting\\nError: Activity class {x} does not exist.", StartAppNotInstalled},
+        {L"Starting\\nError: something else", StartAppFailed},
+        {L"Starting\\nadb: error: closed", StartAppFailed},
+        {L"Starting\\nerror: device not found", StartAppDeviceNotFound},
+        {L"ERROR: Activity class {x} does not exist.", StartAppFailed},
+    };
+    for (const Case& c : cases) {
+        set(L"am.output", c.output);
+        EXPECT_EQ(c.result, driver->startApp(0, kPackage, kActivity)) << testing::PrintToString(std::wstring(c.output));
+    }
+    set(L"am.output", L"");
+
+    // The network address fails: the emulator serial is tried once.
+    set(L"adb.network", L"fail");
+    EXPECT_EQ(StartAppStarted, driver->startApp(0, kPackage, kActivity));
+    EXPECT_NE(std::string::npos, calls().find("-s emulator-5554  shell am start -n io.appium.settings/"));
+}
+
+TEST_F(PlayerDriverTest, AFailedInstallIsCheckedAgainstThePackageList) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+
+    set(L"installapk.exit", L"0");
+    EXPECT_FALSE(driver->installApk(fixtureApk(), kPackage));
+    set(L"installapk.exit", L"");
+    set(L"installapk.late", L"1");  // installed, yet the console reports a failure
+    EXPECT_TRUE(driver->installApk(fixtureApk(), kPackage));
+}
+
+TEST_F(PlayerDriverTest, AddPlayerTriesFiveTimesWhenNoInstanceAppears) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    EXPECT_TRUE(driver->playerExist(0));
+    EXPECT_FALSE(driver->playerExist(2));
+    set(L"add.noop", L"1");
+    driver->addPlayer(2);
+    EXPECT_EQ(5u, count(calls(), "ktconsole.exe add --name "));
+    EXPECT_FALSE(driver->playerExist(2));
+
+    set(L"add.noop", L"");
+    driver->addPlayer(2);
+    EXPECT_EQ(6u, count(calls(), "ktconsole.exe add --name "));
+    EXPECT_TRUE(driver->playerExist(2));
+}
+
+TEST_F(PlayerDriverTest, RefusesNamesThatWouldChangeTheCommandLine) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+    EXPECT_EQ(StartAppFailed, driver->startApp(0, L"io.appium.settings;reboot", kActivity));
+    EXPECT_EQ(StartAppFailed, driver->startApp(0, kPackage, L".Main $(reboot)"));
+    EXPECT_FALSE(driver->installApk(L"C:\\a\" --index 3 \"b.apk", kPackage));
+    driver->uninstallApp(0, L"a b");
+    std::string log = calls();
+    for (const char* unsafe : {"reboot", "--index 3", "uninstallapk", "am start"})
+        EXPECT_EQ(std::string::npos, log.find(unsafe)) << unsafe;
+}
+
+// The console of this kind gives up on long installs that still finish
+// inside the emulator; a clock of our own stands in for the minutes.
+class ClockedTwoCore : public ZPPlayerTwoCore {
+public:
+    explicit ClockedTwoCore(DWORD installTakes) : installTakes_(installTakes) {}
+    int sleeps = 0;
+
+protected:
+    DWORD tickCount() override {
+        now_ += calls_++ == 1 ? installTakes_ : 0;
+        return now_;
+    }
+    void sleepMs(DWORD) override { ++sleeps; }
+    bool isWin8OrLater() override { return false; }
+
+private:
+    DWORD installTakes_;
+    DWORD now_ = 1000;
+    int calls_ = 0;
+};
+
+TEST_F(PlayerDriverTest, ALateInstallFailureIsConfirmedByPollingOnlyInsideItsWindow) {
+    std::unique_ptr<IPlayerCore> kind = install(L"two");
+    ASSERT_TRUE(kind);
+    set(L"installapk.late", L"1");
+    ClockedTwoCore early(50000);
+    early.init(L"2.0.35", dir_);
+    early.startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return early.playerRunning(0); }, 10000));
+    EXPECT_FALSE(early.installApk(fixtureApk(), kPackage));
+    EXPECT_EQ(0u, count(calls(), "shell pm list packages"));
+
+    ClockedTwoCore late(150000);
+    late.init(L"2.0.35", dir_);
+    EXPECT_TRUE(late.installApk(fixtureApk(), kPackage));
+    EXPECT_EQ(1u, count(calls(), "shell pm list packages"));
+}
+
+}  // namespace
