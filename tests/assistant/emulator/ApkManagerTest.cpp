@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/ZPApkManager.h"
+#include "tests/fakes/FakeEmulator.h"
+#include "tests/support/TestSupport.h"
+#include "tools/cximage/CxImage.h"
+
+namespace {
+
+const std::wstring kFixtures = ZP_FIXTURE_DIR;
+
+struct Facts {
+    std::wstring package, label, icon, activity;
+};
+
+Facts parse(const std::string& output) {
+    ZPApkManager manager;
+    manager.parseBadging(output);
+    return {manager.package(), manager.label(), manager.iconEntry(), manager.activity()};
+}
+
+Facts parseFixture(const wchar_t* name) {
+    return parse(test::readFile(kFixtures + L"aapt/" + name));
+}
+
+TEST(ApkBadging, RecordedOutputs) {
+    Facts real = parseFixture(L"io.appium.settings.txt");
+    EXPECT_EQ(L"io.appium.settings", real.package);
+    EXPECT_EQ(L"Appium Settings", real.label);
+    EXPECT_EQ(L"res/drawable-hdpi-v4/ic_launcher.png", real.icon);
+    EXPECT_EQ(L"io.appium.settings.Settings", real.activity);
+
+    EXPECT_EQ(L"澄枫测试", parseFixture(L"io.appium.settings.edited-chinese-label.txt").label);
+    EXPECT_EQ(L"应用设置", parseFixture(L"io.appium.settings.edited-localized-label.txt").label);
+    EXPECT_EQ(L"Tom's \"Best\" Game", parseFixture(L"io.appium.settings.edited-quoted-label.txt").label);
+
+    Facts noActivity = parseFixture(L"io.appium.settings.edited-no-launchable-activity.txt");
+    EXPECT_EQ(L"io.appium.settings", noActivity.package);
+    EXPECT_EQ(L"", noActivity.activity);
+}
+
+TEST(ApkBadging, LineRules) {
+    struct Case {
+        const char* output;
+        const wchar_t* package;
+        const wchar_t* label;
+    } cases[] = {
+        {"application-label:'A'\nAPPLICATION-LABEL-ZH_CN:'B'\n", L"", L"B"},
+        {"application-label-zh_cn:'B'\napplication-label:'A'\n", L"", L"A"},
+        {"application-label:Plain Label\r\n", L"", L"Plain Label"},
+        {"application-label:''\n", L"", L""},
+        {"package: name='com.a.b' versionCode='1'\n", L"com.a.b", L""},
+        {"package: versionCode='1' name='com.a.b'\n", L"", L""},
+        {":'x'\nno colon here\n\n", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        Facts f = parse(c.output);
+        EXPECT_EQ(std::wstring(c.package), f.package);
+        EXPECT_EQ(std::wstring(c.label), f.label);
+    }
+}
+
+// The real unzip tool beside the test programs, the fake aapt copied there
+// for the test, the real APK.
+class ApkManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        aapt_ = test::binDir() + L"aapt.exe";
+        ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt_.c_str(), FALSE));
+        IconCache::instance().init();
+        DeleteFileW(IconCache::iconPath(L"io.appium.settings").c_str());
+    }
+    void TearDown() override {
+        DeleteFileW(aapt_.c_str());
+        DeleteFileW(IconCache::iconPath(L"io.appium.settings").c_str());
+    }
+
+    Facts inspect(const std::wstring& apk) {
+        Facts result;
+        bool done = false;
+        ZPApkManager* manager = new ZPApkManager;
+        bool started = manager->parseApk(apk, [&](const std::wstring& package, const std::wstring& label,
+                                                   const std::wstring& icon, const std::wstring& activity) {
+            result = {package, label, icon, activity};
+            done = true;
+        });
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(test::pumpUntil([&] { return done; }, 60000));
+        return result;
+    }
+
+    std::wstring aapt_;
+};
+
+TEST_F(ApkManagerTest, InspectsARealApkAndCachesItsIcon) {
+    Facts f = inspect(kFixtures + L"apk\\io.appium.settings.apk");
+    EXPECT_EQ(L"io.appium.settings", f.package);
+    EXPECT_EQ(L"Appium Settings", f.label);
+    EXPECT_EQ(L"io.appium.settings.Settings", f.activity);
+    ASSERT_EQ(IconCache::iconPath(L"io.appium.settings"), f.icon);
+    std::string png = test::readFile(f.icon);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ("\x89PNG", png.substr(0, 4));
+
+    CxImage* image = IconCache::instance().getImage(L"io.appium.settings");
+    ASSERT_NE(nullptr, image);
+    EXPECT_TRUE(image->IsValid());
+    EXPECT_EQ(image, IconCache::instance().getImage(L"io.appium.settings")) << "loaded once";
+    IconCache::instance().clear();
+
+    // Nothing of the unpacking stays behind in the cache folder.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((test::binDir() + L"imagecache\\unzip-*").c_str(), &data);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+}
+
+TEST_F(ApkManagerTest, AnApkAaptCannotReadGivesEmptyFacts) {
+    std::wstring dir = test::makeTempDir(L"apk");
+    ASSERT_TRUE(test::writeFile(dir + L"\\broken.apk", "not an apk"));
+    Facts f = inspect(dir + L"\\broken.apk");
+    EXPECT_EQ(L"", f.package);
+    EXPECT_EQ(L"", f.icon);
+    test::removeTree(dir);
+
+    DeleteFileW(aapt_.c_str());
+    f = inspect(kFixtures + L"apk\\io.appium.settings.apk");
+    EXPECT_EQ(L"", f.package) << "no aapt at all";
+}
+
+TEST(IconCacheTest, PathsAndLookups) {
+    IconCache& cache = IconCache::instance();
+    cache.init();
+    EXPECT_EQ(L"app_icon.png", IconCache::iconPath(L""));
+    EXPECT_EQ(test::binDir() + L"imagecache\\a.b.png", IconCache::iconPath(L"a.b"));
+    EXPECT_EQ(nullptr, cache.getImage(L""));
+    EXPECT_EQ(nullptr, cache.getImage(L"com.missing.game"));
+
+    // A picture only in the "apk" folder is found there and cached.
+    CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
+    std::wstring apkIcon = IconCache::apkIconPath(L"com.only.apk");
+    ASSERT_TRUE(CopyFileW((kFixtures + L"images\\icon48x40.png").c_str(), apkIcon.c_str(), FALSE));
+    CxImage* image = cache.getImage(L"com.only.apk");
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(48u, image->GetWidth());
+    DeleteFileW(apkIcon.c_str());
+    EXPECT_EQ(image, cache.getImage(L"com.only.apk"));
+    cache.clear();
+
+    // An existing icon file is handed back as it is.
+    std::wstring ico = test::binDir() + L"imagecache\\com.has.icon.ico";
+    ASSERT_TRUE(test::writeFile(ico, "kept"));
+    EXPECT_EQ(ico, cache.makeIcon(L"com.has.icon"));
+    EXPECT_EQ("kept", test::readFile(ico));
+    DeleteFileW(ico.c_str());
+}
+
+}  // namespace
