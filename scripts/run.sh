@@ -14,8 +14,21 @@ if [ -z "${DISPLAY:-}" ]; then
     Xvfb :99 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=:99
-    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 fi
+
+# The three web services are played by the local stand-in, on the port the
+# build's default server addresses name.
+STUB="$BUILD/run-webstub"
+mkdir -p "$STUB/root"
+python3 "$ROOT/tests/fakes/webstub.py" --root "$STUB/root" --port 18080 --log "$STUB/requests.log" \
+    </dev/null >"$STUB/stdout.log" 2>"$STUB/stderr.log" &
+STUB_PID=$!
+cleanup() {
+    kill "$STUB_PID" 2>/dev/null || true
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+echo "zpmarket: web services stand-in on http://127.0.0.1:18080 (requests: $STUB/requests.log)"
 
 APPDATA_UNIX="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming"
 echo "zpmarket: log at $APPDATA_UNIX/Morlex2/log/zpassistant.log"
