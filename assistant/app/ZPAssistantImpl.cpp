@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "assistant/services/ZPStatics.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -102,6 +103,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     loadCrashReporter();
 
     logger::doLog(5, L"static start");
+    ZPStatics::instance().start();
 
     logger::doLog(5, L"cmd line is %s", cmdLine.c_str());
     cmdLine_.parse(cmdLine);
@@ -135,6 +137,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    ZPStatics::instance().stop();
     logger::doLog(5, L"******************* assistant end *************");
 }
 
