@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/services/ZPStatics.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -103,6 +104,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     loadCrashReporter();
 
     logger::doLog(5, L"static start");
+    ZPStatics::instance().start();
 
     logger::doLog(5, L"cmd line is %s", cmdLine.c_str());
     cmdLine_.parse(cmdLine);
@@ -137,6 +139,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    ZPStatics::instance().stop();
     // A duplicate instance and one that restarted itself hold a list that the
     // running instance may have changed since: only the running one saves.
     if (saveGameListAtExit_)

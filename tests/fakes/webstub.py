@@ -13,9 +13,13 @@ Serves the files of one folder over plain HTTP on 127.0.0.1, with Range and
 
 Every request is appended to --log as one line "<path with query>\t<Range
 header or ->", so tests can check what was asked. Endpoints are looked up in
-ROUTES; everything else is a file below the root.
+ROUTES; everything else is a file below the root. The statistics endpoints
+("/countKTHelperOnline" on the API server, "/getGameList" on the feed server)
+also append "<path with query>\t<Host header or ->\t<Content-Type header or
+->" to --received and answer a small JSON body.
 
 Usage: webstub.py --root DIR [--port N] [--port-file FILE] [--log FILE]
+                  [--received FILE]
 Port 0 (the default) picks a free port; the chosen port is printed on the first
 line of stdout and written to --port-file when given. To run the assistant by
 hand against it, use --port 18080: the build's default server addresses
@@ -36,16 +40,24 @@ BIG_BLOCK = 256 * 1024
 
 
 class StubState:
-    def __init__(self, root, log_path):
+    def __init__(self, root, log_path, received_path=None):
         self.root = os.path.realpath(root)
         self.lock = threading.Lock()
         self.log_path = log_path
+        self.received_path = received_path
 
     def record(self, path, range_header):
         if not self.log_path:
             return
         with self.lock, open(self.log_path, "a") as f:
             f.write("%s\t%s\n" % (path, range_header or "-"))
+
+    def receive(self, path, headers):
+        if not self.received_path:
+            return
+        with self.lock, open(self.received_path, "a") as f:
+            f.write("%s\t%s\t%s\n" % (path, headers.get("Host") or "-",
+                                       headers.get("Content-Type") or "-"))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -142,8 +154,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
 
+def recording_json(body):
+    """An endpoint that records the request and answers body as JSON."""
+    def route(handler, query):
+        handler.state.receive(handler.path, handler.headers)
+        handler.send_text(200, body, "application/json; charset=utf-8")
+    return route
+
+
+def player_installer_url(handler, query):
+    """The emulator installer's address, as plain text: a file of this server."""
+    handler.state.receive(handler.path, handler.headers)
+    host = handler.headers.get("Host") or "127.0.0.1:%d" % handler.server.server_address[1]
+    handler.send_text(200, "http://%s/zpplayer_install.exe" % host)
+
+
 # Path -> handler(handler, query), for endpoints that are not plain files.
-ROUTES = {}
+ROUTES = {
+    "/getTavrinUrl": player_installer_url,
+    "/countKTHelperOnline": recording_json('{"result":0}\n'),
+    "/getGameList": recording_json('{"result":[]}\n'),
+}
 
 
 def main():
@@ -152,11 +183,12 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file")
     parser.add_argument("--log")
+    parser.add_argument("--received")
     args = parser.parse_args()
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.state = StubState(args.root, args.log)
+    server.state = StubState(args.root, args.log, args.received)
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".new"

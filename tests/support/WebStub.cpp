@@ -50,6 +50,20 @@ std::vector<std::string> WebStub::rangesOf(const std::string& name) {
     return ranges;
 }
 
+std::vector<WebStub::Received> WebStub::receivedBy(const std::string& name) {
+    std::vector<std::string> lines;
+    utility::ustring::split(lines, readFile(stateDir() + L"\\received.log"), "\n");
+    std::vector<Received> found;
+    std::string prefix = "/" + name + "?";
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields;
+        utility::ustring::split(fields, line, "\t");
+        if (fields.size() == 3 && fields[0].compare(0, prefix.size(), prefix) == 0)
+            found.push_back(Received{fields[0], fields[1], fields[2]});
+    }
+    return found;
+}
+
 std::string patternBytes(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
     unsigned state = seed * 2654435761u + 1;

@@ -17,6 +17,15 @@ public:
     // Range header values ("-" for none) of the requests received so far
     // whose path (query included) starts with "/" + name.
     static std::vector<std::string> rangesOf(const std::string& name);
+
+    // One request to a statistics endpoint as the stub received it.
+    struct Received {
+        std::string pathAndQuery;
+        std::string host;         // "-" for none
+        std::string contentType;  // "-" for none
+    };
+    // The requests received so far by the endpoint "/" + name, in order.
+    static std::vector<Received> receivedBy(const std::string& name);
 };
 
 // Bytes that differ at every offset of a short period, so a shifted or

@@ -36,6 +36,28 @@ TEST(WebQuery, SignedQueryAndItsSignature) {
               webquery::signature(L"997", L"20260102030405", "ABCDEFGHIJK"));
 }
 
+// Open id and identity come from files a user can edit; whatever they hold
+// stays one value of its own parameter.
+TEST(WebQuery, OutsideValuesAreEscaped) {
+    struct Case {
+        const wchar_t* value;
+        const wchar_t* escaped;
+    } cases[] = {
+        {L"2-0aF.b_c~", L"2-0aF.b_c~"},
+        {L"1&sign=x", L"1%26sign%3Dx"},
+        {L"a b\r\nHost: evil", L"a%20b%0D%0AHost%3A%20evil"},
+        {L"\u6f84/?#%", L"%E6%BE%84%2F%3F%23%25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.escaped, webquery::escape(c.value)) << c.escaped;
+        webquery::Inputs in = inputs(true, c.value);
+        in.openId = c.value;
+        EXPECT_EQ(std::wstring(L"?pid=zphelper&openID=") + c.escaped +
+                      L"&sv=010013&t=20261213190502&architecture=x64&m=" + c.escaped,
+                  webquery::commonQuery(in));
+    }
+}
+
 TEST(WebQuery, SignatureChangesWithTheSecond) {
     std::string a = webquery::signature(L"10", L"20261213190502", "zpmkfeed013");
     std::string b = webquery::signature(L"10", L"20261213190503", "zpmkfeed013");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Where the assistant's web services are and how it talks to them. Each value
+// has a built-in default and may be overridden in the section "web" of
+// "setting.ini" in the application folder; every call reads the file anew.
+//
+//   [web]
+//   api=http://host[:port]       API server (online report, update check)
+//   page=http://host[:port]      static-page server (game and package centers)
+//   feed=http://host[:port]      feed server (recommendations, download reports)
+//   signkey=...                  key of the signed query, shared with the feed server
+//   reportinterval=900000        ms between two online reports
+//
+// An empty value means the default. An address that is not an http or https
+// address, or an interval below one second, is refused with a log line and the
+// default used.
+namespace webservices {
+
+// Base addresses without a trailing slash.
+std::wstring apiServer();
+std::wstring pageServer();
+std::wstring feedServer();
+
+// The server's host (with its port when the address names one), for the Host
+// line of requests sent over a plain socket.
+std::wstring apiHost();
+std::wstring feedHost();
+
+// The key of the signed query's signature. Secret: never log it.
+std::string signingKey();
+
+// Milliseconds from the start of one online report to the start of the next.
+DWORD onlineReportInterval();
+
+}  // namespace webservices

@@ -1,0 +1,160 @@
+#include "assistant/services/ZPStatics.h"
+
+#include "assistant/games/WebQuery.h"
+#include "assistant/services/MachineIdentity.h"
+#include "assistant/services/WebServices.h"
+#include "utility/http/CTcpHttpConn.h"
+#include "utility/log/logger.h"
+#include "utility/system/ufile.h"
+#include "utility/thread/Runable.h"
+
+using utility::logger;
+
+namespace {
+
+const DWORD kFirstReportDelayMs = 8000;
+const int kOnlineReportTries = 3;
+const DWORD kRetryDelayMs = 5000;
+const DWORD kIdleQueueWaitMs = 2000;
+const DWORD kIdentityWaitMs = 3000;
+const DWORD kStopWaitMs = 2000;
+const wchar_t kDownloadKind[] = L"download";
+
+std::wstring identityPath() {
+    return utility::ufile::appdataDir() + L"\\morlex_assistant.data";
+}
+
+}  // namespace
+
+ZPStatics& ZPStatics::instance() {
+    static ZPStatics statics;
+    return statics;
+}
+
+// Both reports go over a plain socket: stop can cut a hanging request at once by
+// closing it, where a blocked WinINet call may keep its thread until the bounded
+// stop has to kill it.
+ZPStatics::ZPStatics() : onlineClient_(new utility::CTcpHttpConn()), reportClient_(new utility::CTcpHttpConn()) {}
+
+ZPStatics::~ZPStatics() {
+    stop();
+}
+
+void ZPStatics::start() {
+    // The event outlives stop: another thread may be waiting on it, and an
+    // identity once known stays valid for the whole run.
+    if (!identityReady_)
+        identityReady_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop));
+    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop));
+}
+
+// Shutdown first: a worker between two requests then never starts another one.
+void ZPStatics::stop() {
+    onlineWorker_.shutdown();
+    onlineClient_.endRequest();
+    onlineWorker_.stop(kStopWaitMs);
+    reportWorker_.shutdown();
+    reportClient_.endRequest();
+    reportWorker_.stop(kStopWaitMs);
+}
+
+std::wstring ZPStatics::machineId() {
+    if (!identityReady_ || WaitForSingleObject(identityReady_.get(), kIdentityWaitMs) != WAIT_OBJECT_0)
+        return std::wstring();
+    return identity_;
+}
+
+void ZPStatics::reportDownload(const std::wstring& gameId) {
+    utility::ScopedLock lock(queueLock_);
+    queue_.push_back(Record{kDownloadKind, gameId});
+}
+
+void ZPStatics::onError(int, int) {}
+
+bool ZPStatics::onResponse(int contentLength, int statusCode) {
+    return statusCode >= 200 && statusCode <= 299 && contentLength >= 1;
+}
+
+bool ZPStatics::onData(const char* data, int size) {
+    if (onlineWorker_.isShutdown())
+        return false;
+    reply_.append(data, static_cast<size_t>(size));
+    return true;
+}
+
+void ZPStatics::onComplete() {}
+
+void ZPStatics::onlineReportLoop() {
+    if (WaitForSingleObject(identityReady_.get(), 0) != WAIT_OBJECT_0) {
+        identity_ = machineidentity::loadOrCreate(identityPath());
+        SetEvent(identityReady_.get());
+    }
+
+    onlineWorker_.waitFor(kFirstReportDelayMs);
+    const DWORD interval = webservices::onlineReportInterval();
+    while (!onlineWorker_.isShutdown()) {
+        DWORD began = GetTickCount();
+        sendOnlineReport();
+        for (;;) {
+            DWORD elapsed = GetTickCount() - began;
+            if (onlineWorker_.isShutdown() || elapsed >= interval)
+                break;
+            onlineWorker_.waitFor(interval - elapsed);
+        }
+    }
+}
+
+void ZPStatics::sendOnlineReport() {
+    std::wstring url = webservices::apiServer() + L"/countKTHelperOnline" +
+                       webquery::commonQuery(webquery::currentInputs(machineId()));
+    logger::doLog(5, L"static url: %s", url.c_str());
+    std::wstring requestTail = L"HTTP/1.1\r\nHost:" + webservices::apiHost() + L"\r\n\r\n";
+    for (int attempt = 1; attempt <= kOnlineReportTries && !onlineWorker_.isShutdown(); ++attempt) {
+        onlineClient_.endRequest();
+        reply_.clear();
+        // The reply carries nothing the assistant uses.
+        if (onlineClient_.initRequest(url, requestTail, this) && onlineClient_.sendRequest())
+            return;
+        if (attempt < kOnlineReportTries)
+            onlineWorker_.waitFor(kRetryDelayMs);
+    }
+    logger::doLog(4, L"online report failed, lasterror %d", static_cast<int>(GetLastError()));
+}
+
+void ZPStatics::downloadReportLoop() {
+    for (;;) {
+        Record record;
+        bool taken = false;
+        {
+            utility::ScopedLock lock(queueLock_);
+            if (!queue_.empty()) {
+                record = queue_.front();
+                queue_.pop_front();
+                taken = true;
+            }
+        }
+        if (reportWorker_.isShutdown())
+            return;
+        if (!taken)
+            reportWorker_.waitFor(kIdleQueueWaitMs);
+        else if (record.kind == kDownloadKind)
+            sendDownloadReport(record.value);
+    }
+}
+
+void ZPStatics::sendDownloadReport(const std::wstring& gameId) {
+    // The game id comes from the game-center page: escaped, it stays one value.
+    std::wstring url = webservices::feedServer() + L"/getGameList" +
+                       webquery::signedQuery(L"99", webquery::currentInputs(machineId()), webservices::signingKey()) +
+                       L"&appname=10000&appid=" + webquery::escape(gameId);
+    logger::doLog(5, L"report download game: %s", url.c_str());
+    std::wstring requestTail = L"HTTP/1.1\r\nHost:" + webservices::feedHost() +
+                               L"\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n";
+    reportClient_.endRequest();
+    bool sent = reportClient_.initRequest(url, requestTail, nullptr) && reportClient_.sendRequest();
+    if (sent)
+        logger::doLog(5, L"report download game sucess");
+    else
+        logger::doLog(4, L"report download game error");
+}

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/IPlayerDelegate.h"
+#include "assistant/emulator/ZPPlayerModel.h"
+#include "tests/fakes/FakeEmulator.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+#include "utility/http/CHttpDownloader.h"
+
+namespace {
+
+const wchar_t kPackage[] = L"io.appium.settings";
+const wchar_t kActivity[] = L"io.appium.settings.Settings";
+
+// Records what the model reports, and on which thread.
+class RecordingDelegate : public IPlayerDelegate {
+public:
+    void onPlayerChecked(int state) override { note(); checked.push_back(state); }
+    void onPlayerUrl(const std::wstring& url) override { note(); urls.push_back(url); }
+    void onApkInstalled(const std::wstring& package, bool success) override {
+        note();
+        installed.push_back(package + (success ? L":ok" : L":failed"));
+    }
+    void onPlayerAdded(int index) override { note(); added.push_back(index); }
+
+    std::vector<int> checked;
+    std::vector<std::wstring> urls;
+    std::vector<std::wstring> installed;
+    std::vector<int> added;
+    bool offMainThread = false;
+
+private:
+    void note() { offMainThread = offMainThread || GetCurrentThreadId() != mainThread_; }
+    DWORD mainThread_ = GetCurrentThreadId();
+};
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class PlayerModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = test::makeTempDir(L"model");
+        dir_ = root_ + L"\\emu dir";
+        test::removeTree(test::binDir() + L"apk");
+    }
+    void TearDown() override {
+        model_.stop();
+        test::removeFakeEmulator();
+        test::removeTree(test::binDir() + L"apk");
+        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        test::removeTree(root_);
+    }
+    std::string calls() { return test::readFile(test::fakeCallsPath(dir_)); }
+    std::wstring apk() { return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk"; }
+
+    std::wstring root_;
+    std::wstring dir_;
+    ZPPlayerModel model_;
+    RecordingDelegate delegate_;
+};
+
+TEST_F(PlayerModelTest, InstallsThenStartsAGameWithResultsOnTheMainThread) {
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    model_.start(&delegate_);
+    EXPECT_EQ(std::vector<int>{1}, delegate_.checked);
+    ASSERT_TRUE(model_.playerReady());
+    EXPECT_EQ(dir_ + L"\\", model_.playerDir());
+
+    model_.driver()->startPlayer(0);
+    model_.installApk(apk(), kPackage);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.installed.empty(); }, 60000));
+    EXPECT_EQ(std::vector<std::wstring>{L"io.appium.settings:ok"}, delegate_.installed);
+    EXPECT_EQ(test::readFile(apk()), test::readFile(test::binDir() + L"apk\\io.appium.settings.apk"));
+
+    model_.runApp(0, kPackage, kActivity);
+    model_.runApp(0, kPackage, kActivity);  // the same request is kept once
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 30000));
+    EXPECT_FALSE(delegate_.offMainThread);
+}
+
+TEST_F(PlayerModelTest, AStartThatFindsNoAppInstallsTheKeptApkOnce) {
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(apk().c_str(), (test::binDir() + L"apk\\io.appium.settings.apk").c_str(), FALSE));
+    // Installs take a while, so "does not exist" answers several starts.
+    test::setFakeState(dir_, L"control", L"delay.installapk", L"2500");
+    model_.start(&delegate_);
+    model_.runApp(0, kPackage, kActivity);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 60000));
+    EXPECT_EQ(1u, count(calls(), "installapk --index 0"));
+    EXPECT_GE(count(calls(), "shell am start"), 2u);
+}
+
+TEST_F(PlayerModelTest, AddingTheSameInstanceTwiceCreatesItOnce) {
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    test::setFakeState(dir_, L"control", L"delay.add", L"500");
+    model_.start(&delegate_);
+    model_.addPlayer(3);
+    model_.addPlayer(3);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.added.empty(); }, 30000));
+    test::pumpFor(1500);
+    EXPECT_EQ(std::vector<int>{3}, delegate_.added);
+    EXPECT_TRUE(model_.driver()->playerExist(3));
+    EXPECT_EQ(1u, count(calls(), "add --name "));
+}
+
+TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
+    test::removeFakeEmulator();
+    std::wstring settings = L"[web]\r\napi=" + test::WebStub::url(L"") + L"\r\n";
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", std::string(settings.begin(), settings.end())));
+
+    model_.installApk(apk(), kPackage);  // waits for an emulator
+    model_.start(&delegate_);
+    EXPECT_EQ(std::vector<int>{0}, delegate_.checked);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.urls.empty(); }, 30000));
+    EXPECT_EQ(test::WebStub::url(L"/zpplayer_install.exe"), delegate_.urls[0]);
+    std::vector<test::WebStub::Received> asked = test::WebStub::receivedBy("getTavrinUrl");
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(0u, asked[0].pathAndQuery.find("/getTavrinUrl?pid=zphelper&openID=100&sv=010013&t="));
+
+    // The main window's part: download the installer from that address.
+    ASSERT_TRUE(test::WebStub::publish("zpplayer_install.exe",
+                                       test::readFile(test::fakeEmulatorBuildDir() + L"zpplayer_install.exe")));
+    std::wstring installer = root_ + L"\\zpplayer_install.exe";
+    utility::CHttpDownloader downloader;
+    ASSERT_TRUE(downloader.download2file(delegate_.urls[0], installer, nullptr));
+
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", dir_.c_str());
+    model_.installPlayer(installer);
+    ASSERT_TRUE(test::pumpUntil([&] { return delegate_.checked.size() == 2; }, 60000));
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", nullptr);
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", nullptr);
+    EXPECT_EQ(1, delegate_.checked[1]);
+    ASSERT_TRUE(model_.playerReady());
+
+    // The install queued before the emulator existed is carried out now.
+    model_.driver()->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.installed.empty(); }, 60000));
+    EXPECT_EQ(L"io.appium.settings:ok", delegate_.installed[0]);
+}
+
+TEST_F(PlayerModelTest, AnUnreachableApiServerEndsInAnEmptyAddress) {
+    test::removeFakeEmulator();
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\napi=http://127.0.0.1:9\r\n"));
+    model_.start(&delegate_);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.urls.empty(); }, 60000));
+    EXPECT_EQ(L"", delegate_.urls[0]);
+}
+
+}  // namespace
