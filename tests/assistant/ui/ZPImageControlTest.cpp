@@ -1,0 +1,92 @@
+#include "assistant/ui/ZPImageControl.h"
+#include "assistant/emulator/IconCache.h"
+
+#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+#include "utility/system/ufile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using utility::ufile;
+
+namespace {
+
+// Icons land in the cache folder beside this program.
+class ZPImageControlDownload : public testing::Test {
+protected:
+    void SetUp() override {
+        uitest::useAssistantSkin();
+        IconCache::instance().init();
+        picture = test::readFile(ZP_FIXTURE_DIR L"..\\..\\skins\\assistant\\app_icon.png");
+        ASSERT_FALSE(picture.empty());
+    }
+    void TearDown() override {
+        IconCache::instance().clear();
+        test::removeTree(ufile::applicationDir() + L"imagecache");
+    }
+    // Files in the cache folder other than the finished icons.
+    int leftovers() {
+        int count = 0;
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW((ufile::applicationDir() + L"imagecache\\*.part*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                ++count;
+            while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        return count;
+    }
+    std::string picture;
+};
+
+}  // namespace
+
+TEST_F(ZPImageControlDownload, CachedIconIsShownWithoutADownload) {
+    ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.zp.cached"), picture));
+    ZPImageControl control;
+    control.setImage(test::WebStub::url(L"/cached_icon.png"), L"com.zp.cached");
+    EXPECT_NE(nullptr, control.image());
+    test::pumpFor(300);
+    EXPECT_TRUE(test::WebStub::rangesOf("cached_icon.png").empty());
+}
+
+TEST_F(ZPImageControlDownload, MissingIconIsDownloadedIntoTheCache) {
+    ASSERT_TRUE(test::WebStub::publish("fresh_icon.png", picture));
+    ZPImageControl first, second;
+    first.setImage(test::WebStub::url(L"/fresh_icon.png"), L"com.zp.fresh");
+    second.setImage(test::WebStub::url(L"/fresh_icon.png"), L"com.zp.fresh");
+    EXPECT_TRUE(test::pumpUntil([&] { return first.image() && second.image(); }, 10000));
+    EXPECT_EQ(picture, test::readFile(IconCache::iconPath(L"com.zp.fresh")));
+    EXPECT_EQ(0, leftovers());
+}
+
+TEST_F(ZPImageControlDownload, FailedOrBrokenDownloadsLeaveNoIcon) {
+    ASSERT_TRUE(test::WebStub::publish("broken_icon.png", picture));
+    ASSERT_TRUE(test::WebStub::publish("not_a_picture.png", "<html>busy</html>"));
+    struct Case {
+        const wchar_t* url;
+        const wchar_t* package;
+    };
+    for (const Case c : {Case{L"/broken_icon.png?cut=100", L"com.zp.cut"},
+                         Case{L"/broken_icon.png?status=404", L"com.zp.missing"},
+                         Case{L"/not_a_picture.png", L"com.zp.html"}}) {
+        ZPImageControl control;
+        control.setImage(test::WebStub::url(c.url), c.package);
+        // Three attempts with short waits between them.
+        test::pumpFor(1500);
+        EXPECT_EQ(nullptr, control.image()) << c.package;
+        EXPECT_FALSE(ufile::pathFileExist(IconCache::iconPath(c.package))) << c.package;
+    }
+    EXPECT_EQ(0, leftovers());
+}
+
+TEST_F(ZPImageControlDownload, PackageNamesThatAreNoFileNamesAreNotFetched) {
+    ZPImageControl control;
+    control.setImage(test::WebStub::url(L"/escape_icon.png"), L"..\\..\\escape");
+    test::pumpFor(300);
+    EXPECT_TRUE(test::WebStub::rangesOf("escape_icon.png").empty());
+}
