@@ -5,9 +5,12 @@
 #include <winsock2.h>
 
 #include "assistant/app/ZPAssistantImpl.h"
+#include "assistant/ui/ZPSkin.h"
 #include "utility/thread/global.h"
+#include "windowkit/UIManager.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmdLine, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+    ZPSkin::init(instance);
     InitCommonControls();
 
     if (FAILED(CoInitialize(nullptr))) {
@@ -22,6 +25,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmdLine, int) {
     if (app->init(cmdLine ? cmdLine : L"")) {
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (windowkit::CPaintManagerUI::TranslateMessage(&msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

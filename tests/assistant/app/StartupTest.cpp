@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         DeleteFileW(logPath().c_str());
         dir_ = test::makeTempDir(L"startup");
-        for (const wchar_t* name : {L"zpmarket.exe", L"zputility.dll"})
+        for (const wchar_t* name : {L"zpmarket.exe", L"zputility.dll", L"cximagecrt.dll"})
             ASSERT_TRUE(CopyFileW((test::binDir() + name).c_str(), (dir_ + L"\\" + name).c_str(), FALSE));
         ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\fakes\\crashreport\\crashreport.dll").c_str(),
                               (dir_ + L"\\crashreport.dll").c_str(), FALSE));
