@@ -36,7 +36,14 @@ CTcpHttpConn::~CTcpHttpConn() {
     close();
 }
 
+// Called from another thread to end the running request: a connect still in
+// progress sees the flag once its socket is stored and gives up.
 void CTcpHttpConn::close() {
+    closed_ = true;
+    closeSocket();
+}
+
+void CTcpHttpConn::closeSocket() {
     SOCKET s = socket_.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET)
         closesocket(s);
@@ -84,7 +91,8 @@ bool CTcpHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::wstri
 }
 
 bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
-    close();
+    closeSocket();
+    closed_ = false;
     pending_.clear();
     ADDRINFOW hints = {};
     hints.ai_family = AF_UNSPEC;
@@ -119,6 +127,11 @@ bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
     DWORD timeout = kReceiveTimeoutMs;
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     socket_ = s;
+    if (closed_) {
+        closeSocket();
+        SetLastError(WSAECONNABORTED);
+        return false;
+    }
     return true;
 }
 

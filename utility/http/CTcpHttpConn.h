@@ -33,8 +33,10 @@ public:
 
 private:
     bool sendAll(const std::string& bytes);
+    void closeSocket();
 
     std::atomic<SOCKET> socket_{INVALID_SOCKET};
+    std::atomic<bool> closed_{false};
     // Body bytes that arrived with the reply head.
     std::string pending_;
 };
