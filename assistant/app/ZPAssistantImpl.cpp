@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/ZPStatics.h"
 #include "utility/log/logger.h"
@@ -110,6 +112,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     cmdLine_.parse(cmdLine);
 
     logger::doLog(5, L"init models");
+    IconCache::instance().init();
     logger::doLog(5, L"load data");
     ZPGameModel::instance().load();
 
@@ -144,6 +147,8 @@ void ZPAssistantImpl::uninit() {
     // running instance may have changed since: only the running one saves.
     if (saveGameListAtExit_)
         ZPGameModel::instance().save();
+    ZPPlayerModel::instance().stop();
+    IconCache::instance().clear();
     logger::doLog(5, L"******************* assistant end *************");
 }
 
