@@ -1,5 +1,6 @@
 #include "windowkit/UIDlgBuilder.h"
 
+#include "windowkit/UIActiveX.h"
 #include "windowkit/UIAttr.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UIContainer.h"
@@ -37,6 +38,7 @@ CControlUI* createKnown(const std::wstring& name) {
     if (name == L"List") return new CListUI;
     if (name == L"ListContainerElement") return new CListContainerElementUI;
     if (name == L"ScrollBar") return new CScrollBarUI;
+    if (name == L"ActiveX") return new CActiveXUI;
     return nullptr;
 }
 

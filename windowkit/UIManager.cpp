@@ -7,6 +7,7 @@
 #include "utility/log/logger.h"
 
 #include <objidl.h>
+#include <commctrl.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
 #include <windowsx.h>
@@ -75,6 +76,8 @@ CPaintManagerUI::~CPaintManagerUI() {
         DeleteObject(f.second.handle);
     for (auto& v : m_fontVariants)
         DeleteObject(v.second);
+    if (m_hwndToolTip && IsWindow(m_hwndToolTip))
+        DestroyWindow(m_hwndToolTip);
 }
 
 void CPaintManagerUI::Init(HWND hWnd) {
@@ -176,8 +179,10 @@ void CPaintManagerUI::ensureLayout() {
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
     if (m_pFocus == control)
         m_pFocus = nullptr;
-    if (m_pEventHover == control)
+    if (m_pEventHover == control) {
         m_pEventHover = nullptr;
+        hideToolTip();
+    }
     if (m_pEventClick == control)
         m_pEventClick = nullptr;
     if (m_pRoot == control)
@@ -316,6 +321,7 @@ void CPaintManagerUI::setHover(CControlUI* control, POINT pt, WPARAM wParam, LPA
     if (old == control)
         return;
     m_pEventHover = control;
+    hideToolTip();
     if (old) {
         // The control left gets "leave" even when the mouse went on to one
         // of its children; its ancestors get it when the mouse left them too.
@@ -331,6 +337,51 @@ void CPaintManagerUI::setHover(CControlUI* control, POINT pt, WPARAM wParam, LPA
     if (control) {
         sendEvent(control, UIEVENT_MOUSEENTER, pt, wParam, lParam);
     }
+}
+
+TTTOOLINFOW CPaintManagerUI::toolInfo() const {
+    // The version 5 size: the window may run without the version 6 controls.
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    info.hwnd = m_hWnd;
+    return info;
+}
+
+void CPaintManagerUI::showToolTip(const std::wstring& text) {
+    if (text.empty())
+        return;
+    if (!m_hwndToolTip) {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        m_hwndToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                        GetInstance(), nullptr);
+        if (!m_hwndToolTip) {
+            utility::logger::doLog(4, L"tooltip window not created, error %u", GetLastError());
+            return;
+        }
+        TTTOOLINFOW info = toolInfo();
+        info.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(m_hwndToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        // Long tips wrap instead of running across the screen.
+        SendMessageW(m_hwndToolTip, TTM_SETMAXTIPWIDTH, 0, 400);
+    }
+    TTTOOLINFOW info = toolInfo();
+    info.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(m_hwndToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    // Below the pointer, clear of the cursor's picture.
+    POINT pt = m_ptLastMouse;
+    ClientToScreen(m_hWnd, &pt);
+    SendMessageW(m_hwndToolTip, TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y + GetSystemMetrics(SM_CYCURSOR) / 2));
+    SendMessageW(m_hwndToolTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
+void CPaintManagerUI::hideToolTip() {
+    if (!m_hwndToolTip)
+        return;
+    TTTOOLINFOW info = toolInfo();
+    SendMessageW(m_hwndToolTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
 }
 
 void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint) {
@@ -396,11 +447,21 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             sendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
             return true;
         }
+        CControlUI* old = m_pEventHover;
         setHover(FindControl(pt), pt, wParam, lParam);
+        if (m_pEventHover && m_pEventHover != old && !m_pEventHover->GetToolTip().empty()) {
+            // The tip shows once the mouse rests on the control.
+            TRACKMOUSEEVENT track{sizeof(track), TME_HOVER, m_hWnd, HOVER_DEFAULT};
+            TrackMouseEvent(&track);
+        }
         if (m_pEventHover)
             sendEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
         return true;
     }
+    case WM_MOUSEHOVER:
+        if (m_pEventHover && !m_pEventClick)
+            showToolTip(m_pEventHover->GetToolTip());
+        return true;
     case WM_MOUSELEAVE:
         m_bMouseTracking = false;
         if (!m_pEventClick) {
@@ -417,6 +478,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         ensureLayout();
+        hideToolTip();
         const POINT pt = pointFrom(lParam);
         m_ptLastMouse = pt;
         CControlUI* control = FindControl(pt);
@@ -448,6 +510,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     }
     case WM_RBUTTONDOWN: {
         ensureLayout();
+        hideToolTip();
         const POINT pt = pointFrom(lParam);
         m_ptLastMouse = pt;
         CControlUI* control = FindControl(pt);

@@ -3,6 +3,8 @@
 #include "windowkit/UIDefine.h"
 #include "windowkit/UIResource.h"
 
+#include <commctrl.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     CControlUI* GetFocus() const { return m_pFocus; }
     void SetFocus(CControlUI* control);
     CControlUI* GetHover() const { return m_pEventHover; }
+    // The window showing the hovered control's "tooltip"; null until the
+    // first tip.
+    HWND GetToolTipWindow() const { return m_hwndToolTip; }
 
     void Invalidate(const RECT& rc);
     void NeedUpdate();
@@ -118,6 +123,9 @@ private:
     void sendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
     void setHover(CControlUI* control, POINT pt, WPARAM wParam, LPARAM lParam);
     void ensureLayout();
+    TTTOOLINFOW toolInfo() const;
+    void showToolTip(const std::wstring& text);
+    void hideToolTip();
     POINT pointFrom(LPARAM lParam) const;
 
     HWND m_hWnd = nullptr;
@@ -127,6 +135,7 @@ private:
     CControlUI* m_pEventClick = nullptr;
     bool m_bUpdateNeeded = false;
     bool m_bMouseTracking = false;
+    HWND m_hwndToolTip = nullptr;
     POINT m_ptLastMouse{};
     std::vector<INotifyUI*> m_notifiers;
     std::vector<IMessageFilterUI*> m_preFilters;

@@ -6,6 +6,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,7 +30,8 @@ const std::string kLayout = std::string(
     "  <Label name='title' height='40' textcolor='#FFFFFFFF' align='center' text='\xE7\xA1\xAE\xE5\xAE\x9A"
     "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95'/>"
     "  <HorizontalLayout height='40' childpadding='10'>"
-    "    <Button name='okbtn' width='90' bkcolor='#FF0078D7' text='OK' textcolor='#00FFFFFF'/>"
+    "    <Button name='okbtn' width='90' bkcolor='#FF0078D7' text='OK' textcolor='#00FFFFFF'"
+    "      tooltip='Confirm the choice'/>"
     "    <Option name='chk' width='40'/>"
     "    <Option name='r1' width='40' group='g' selected='true'/>"
     "    <Option name='r2' width='40' group='g'/>"
@@ -136,6 +138,50 @@ TEST_F(WindowKitWindow, PressReleasedOutsideIsNoClick) {
     SendMessageW(window.GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 190));
     SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(5, 190));
     EXPECT_TRUE(window.notes.empty());
+}
+
+TEST_F(WindowKitWindow, RestingOnAControlShowsItsToolTipAndLeavingHidesIt) {
+    const HWND hWnd = window.GetHWND();
+    auto rest = [&](const wchar_t* name) {
+        const POINT pt = centreOf(name);
+        SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(hWnd, WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    auto tipShown = [&] {
+        const HWND tip = window.GetPaintManager().GetToolTipWindow();
+        return tip && IsWindowVisible(tip);
+    };
+
+    rest(L"title");
+    EXPECT_FALSE(tipShown()) << "a control without a tooltip shows none";
+
+    rest(L"okbtn");
+    const HWND tip = window.GetPaintManager().GetToolTipWindow();
+    ASSERT_NE(nullptr, tip);
+    EXPECT_TRUE(tipShown());
+    wchar_t text[64] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = hWnd;
+    info.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(L"Confirm the choice", text);
+    EXPECT_EQ(hWnd, GetWindow(tip, GW_OWNER));
+
+    rest(L"title");
+    EXPECT_FALSE(tipShown()) << "moving to another control hides it";
+
+    rest(L"okbtn");
+    ASSERT_TRUE(tipShown());
+    SendMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(tipShown()) << "leaving the window hides it";
+
+    rest(L"okbtn");
+    ASSERT_TRUE(tipShown());
+    const POINT pt = centreOf(L"okbtn");
+    SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_FALSE(tipShown()) << "pressing the control hides it";
+    SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
 }
 
 TEST_F(WindowKitWindow, CloseButtonCloses) {
