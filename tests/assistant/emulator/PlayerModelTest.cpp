@@ -150,6 +150,24 @@ TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
     EXPECT_EQ(L"io.appium.settings:ok", delegate_.installed[0]);
 }
 
+// Runs at the model's real pace of about one attempt a second.
+TEST_F(PlayerModelTest, AStuckAdbServerIsRestartedOnceOnTheEightyFirstAttempt) {
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
+    model_.start(&delegate_);
+    model_.driver()->startPlayer(0);
+    ASSERT_TRUE(model_.driver()->installApk(apk(), kPackage));
+    test::setFakeState(dir_, L"control", L"adb.stuck", L"1");  // "device not found" until kill-server
+
+    model_.runApp(0, kPackage, kActivity);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 240000));
+    std::string log = calls();
+    EXPECT_EQ(1u, count(log, "adb.exe kill-server"));
+    size_t restart = log.find("adb.exe kill-server");
+    EXPECT_EQ(81u, count(log.substr(0, restart), "shell am start")) << "attempts before the restart";
+}
+
 TEST_F(PlayerModelTest, AnUnreachableApiServerEndsInAnEmptyAddress) {
     test::removeFakeEmulator();
     ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\napi=http://127.0.0.1:9\r\n"));
