@@ -50,7 +50,7 @@ std::wstring IconCache::makeIcon(const std::wstring& package) {
     std::wstring ico = ufile::applicationDir() + L"imagecache\\" + package + L".ico";
     if (!ufile::pathFileExist(ico)) {
         CxImage png(CXIMAGE_FORMAT_PNG);
-        if (png.Load((ufile::applicationDir() + L"imagecache\\" + package + L".png").c_str(), CXIMAGE_FORMAT_PNG))
+        if (png.Load(iconPath(package).c_str(), CXIMAGE_FORMAT_PNG))
             png.Save(ico.c_str(), CXIMAGE_FORMAT_ICO);
     }
     return ico;

@@ -66,6 +66,10 @@ void ZPPlayerCoreBase::startPlayerHidden() {
     process::execute(player_, L"apk=test.apk|show=0", false, 0);
 }
 
+std::wstring ZPPlayerCoreBase::vmsInstanceDir(int index) const {
+    return playerDir() + L"\\vms\\chengfeng" + number(index);
+}
+
 bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool shown) {
     logger::doLog(5, L"installApp index = %d, path = %s", index, apkPath.c_str());
     if (!androidnames::isQuotablePath(apkPath)) {

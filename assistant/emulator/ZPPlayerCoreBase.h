@@ -41,6 +41,9 @@ protected:
     bool isPackageInstalled(const std::wstring& package);
     // Starts the player executable so that the main instance boots hidden.
     void startPlayerHidden();
+    // Where the second generation keeps instance index: the install folder's
+    // "vms" folder.
+    std::wstring vmsInstanceDir(int index) const;
 
 private:
     // Runs an adb command for the instance, first by network address, then by

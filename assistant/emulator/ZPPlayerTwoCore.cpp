@@ -63,5 +63,5 @@ bool ZPPlayerTwoCore::installApk(const std::wstring& apkPath, const std::wstring
 }
 
 std::wstring ZPPlayerTwoCore::instanceDir(int index) const {
-    return playerDir() + L"\\vms\\chengfeng" + std::to_wstring(index);
+    return vmsInstanceDir(index);
 }

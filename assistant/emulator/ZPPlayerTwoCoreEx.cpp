@@ -18,5 +18,5 @@ bool ZPPlayerTwoCoreEx::installApk(const std::wstring& apkPath, const std::wstri
 }
 
 std::wstring ZPPlayerTwoCoreEx::instanceDir(int index) const {
-    return playerDir() + L"\\vms\\chengfeng" + std::to_wstring(index);
+    return vmsInstanceDir(index);
 }
