@@ -18,4 +18,15 @@ done
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
     /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei'
 /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 || true
+# Wine links the user's desktop and document folders to the Linux home, which
+# every prefix on the machine shares: give this prefix folders of its own, so
+# that shortcuts the tests write and remove stay inside it.
+for user in "$PREFIX"/drive_c/users/*/; do
+    for folder in Desktop Documents Downloads Music Pictures Videos; do
+        if [ -L "$user$folder" ]; then
+            rm "$user$folder"
+            mkdir "$user$folder"
+        fi
+    done
+done
 touch "$PREFIX/.zp-ready"

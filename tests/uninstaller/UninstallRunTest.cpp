@@ -1,0 +1,195 @@
+// The real uninstaller against an install laid out by hand: its staged copy,
+// what it removes and keeps, and what it refuses to touch.
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+#include "tests/uninstaller/InstallLayout.h"
+
+namespace {
+
+const wchar_t kWindowClass[] = L"UninstallAssistantWindow";
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring stagingRoot() {
+    return layout::shellFolder(CSIDL_APPDATA) + L"\\Morlex\\setup";
+}
+
+// Staged copies left in the staging folder.
+int stagedCopies() {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((stagingRoot() + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        if (data.cFileName[0] != L'.')
+            ++count;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+}
+
+std::wstring uninstallLog() {
+    const std::string bytes = test::readFile(layout::shellFolder(CSIDL_APPDATA) + L"\\Morlex\\log\\zpassistantuninst.log");
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+std::wstring inQuotes(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
+
+// Clicks at a point of the window's client area.
+void click(HWND window, int x, int y) {
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+class UninstallRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = test::makeTempDir(L"uninst");
+        // A blank and "=" in the name: the staged copy gets it back whole.
+        install_ = base_ + L"\\inst dir=1";
+        layout::fillInstallFolder(install_);
+        layout::registerInstall(install_);
+        DeleteFileW(logPath().c_str());
+    }
+    void TearDown() override {
+        layout::unregisterAll();
+        if (HWND left = FindWindowW(kWindowClass, nullptr))
+            PostMessageW(left, WM_CLOSE, 0, 0);
+    }
+    static std::wstring logPath() {
+        return layout::shellFolder(CSIDL_APPDATA) + L"\\Morlex\\log\\zpassistantuninst.log";
+    }
+    bool run(const std::wstring& program, const std::wstring& arguments, test::Child& child) {
+        return test::startChild(inQuotes(program) + L" " + arguments, child);
+    }
+    // What every complete uninstall removes, and what it leaves in place.
+    void expectUninstalled() {
+        EXPECT_FALSE(exists(install_ + L"\\zpmarket.exe"));
+        EXPECT_FALSE(exists(install_ + L"\\zputility.dll"));
+        EXPECT_FALSE(exists(install_ + L"\\zpmkuninst.exe"));
+        EXPECT_FALSE(layout::keyExists(HKEY_CURRENT_USER, layout::kProductKey));
+        EXPECT_FALSE(layout::keyExists(HKEY_CURRENT_USER, layout::kUninstallKey));
+        EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kUninstallKey));
+        EXPECT_FALSE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"MorlexAssistant"));
+        const std::wstring name = layout::kProductName;
+        const std::wstring programs = layout::shellFolder(CSIDL_PROGRAMS) + L"\\" + name;
+        EXPECT_FALSE(exists(layout::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + name + L".lnk"));
+        EXPECT_FALSE(exists(layout::shellFolder(CSIDL_STARTMENU) + L"\\" + name + L".lnk"));
+        EXPECT_FALSE(exists(programs + L"\\" + name + L".lnk"));
+
+        // Kept: the assistant's own start-with-Windows value, the uninstall
+        // entry under the product's name, the file type and the uninstaller's
+        // shortcut with its folder.
+        EXPECT_TRUE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"zpmarket"));
+        EXPECT_TRUE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kNamedUninstallKey));
+        EXPECT_TRUE(layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
+        EXPECT_TRUE(exists(programs + L"\\" + name + L"\x5378\x8F7D\x5668.lnk"));
+    }
+
+    std::wstring base_;
+    std::wstring install_;
+};
+
+}  // namespace
+
+TEST_F(UninstallRun, SilentRunStagesACopyThatRemovesTheInstallAndThenItself) {
+    // The user's data beside the product, a link planted inside the install
+    // folder pointing at it, and programs running from the folder and from a
+    // sub-folder of it.
+    const std::wstring data = base_ + L"\\user data";
+    CreateDirectoryW(data.c_str(), nullptr);
+    ASSERT_TRUE(test::writeFile(data + L"\\keep.txt", "mine"));
+    ASSERT_TRUE(layout::makeUnixLink(install_ + L"\\planted", data));
+    CreateDirectoryW((install_ + L"\\sub").c_str(), nullptr);
+    CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (install_ + L"\\sub\\helper.exe").c_str(), FALSE);
+    CopyFileW((test::binDir() + L"zputility.dll").c_str(), (install_ + L"\\sub\\zputility.dll").c_str(), FALSE);
+    test::Child assistant, helper, uninstaller;
+    ASSERT_TRUE(test::startChild(inQuotes(install_ + L"\\zpmarket.exe") + L" sleep:60000", assistant));
+    ASSERT_TRUE(test::startChild(inQuotes(install_ + L"\\sub\\helper.exe") + L" sleep:60000", helper));
+
+    ASSERT_TRUE(run(install_ + L"\\zpmkuninst.exe", L"-silence", uninstaller));
+    EXPECT_EQ(0, uninstaller.wait(30000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !exists(install_ + L"\\zpmarket.exe"); }, 30000));
+    EXPECT_EQ(0, assistant.wait(5000)) << "the program running from the install folder is ended";
+    EXPECT_EQ(-1, helper.wait(0)) << "a program in a sub-folder keeps running";
+    TerminateProcess(helper.process, 0);
+    helper.wait(5000);
+
+    // The copy removed the entries after the files, then went itself.
+    EXPECT_TRUE(test::pumpUntil([] { return stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
+    expectUninstalled();
+    EXPECT_EQ("mine", test::readFile(data + L"\\keep.txt")) << "the link's target went with it";
+    const std::wstring log = uninstallLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 1.")) << log;
+    EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 3.")) << log;
+    EXPECT_NE(std::wstring::npos, log.find(L"-silencedelete -path \"" + install_ + L"\"")) << log;
+}
+
+TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
+    // An assistant running from anywhere blocks the uninstall until the user
+    // lets the uninstaller end it.
+    const std::wstring elsewhere = base_ + L"\\elsewhere";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (elsewhere + L"\\zpmarket.exe").c_str(), FALSE);
+    test::Child assistant, uninstaller;
+    ASSERT_TRUE(test::startChild(inQuotes(elsewhere + L"\\zpmarket.exe") + L" sleep:60000", assistant));
+
+    ASSERT_TRUE(run(install_ + L"\\zpmkuninst.exe", L"", uninstaller));
+    HWND window = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 20000));
+    test::pumpFor(500);
+    click(window, 379, 348);  // "确定"
+    test::pumpFor(1500);
+    EXPECT_EQ(-1, uninstaller.wait(0)) << "waits on the running page";
+    EXPECT_TRUE(exists(install_ + L"\\zpmarket.exe"));
+    click(window, 379, 348);  // "继续卸载"
+    EXPECT_NE(-1, assistant.wait(10000)) << "the running assistant is ended";
+    EXPECT_EQ(0, uninstaller.wait(20000));
+
+    // The staged copy shows its progress and then its finish page until closed.
+    ASSERT_TRUE(test::pumpUntil([&] { return !exists(install_); }, 30000));
+    HWND staged = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] { return (staged = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 10000));
+    test::pumpFor(500);
+    click(staged, 300, 323);  // "确定" of the finish page
+    EXPECT_TRUE(test::pumpUntil([] { return FindWindowW(kWindowClass, nullptr) == nullptr; }, 10000));
+    EXPECT_TRUE(test::pumpUntil([] { return stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
+    expectUninstalled();
+    const std::wstring log = uninstallLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 0.")) << log;
+    EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 2.")) << log;
+}
+
+TEST_F(UninstallRun, CopyInAnUnrelatedFolderDeletesNothing) {
+    const std::wstring unrelated = base_ + L"\\downloads";
+    CreateDirectoryW(unrelated.c_str(), nullptr);
+    CopyFileW((test::binDir() + L"zpmkuninst.exe").c_str(), (unrelated + L"\\zpmkuninst.exe").c_str(), FALSE);
+    ASSERT_TRUE(test::writeFile(unrelated + L"\\keep.txt", "mine"));
+    const int stagedBefore = stagedCopies();
+
+    // From its own folder, and as a staged copy told to delete that folder.
+    const std::wstring runs[] = {L"-silence", L"-silencedelete -path " + inQuotes(unrelated),
+                                 L"-silencedelete -path " + inQuotes(base_)};
+    for (const std::wstring& arguments : runs) {
+        test::Child uninstaller;
+        ASSERT_TRUE(run(unrelated + L"\\zpmkuninst.exe", arguments, uninstaller));
+        EXPECT_EQ(0, uninstaller.wait(20000)) << arguments;
+        test::pumpFor(1000);
+        EXPECT_EQ("mine", test::readFile(unrelated + L"\\keep.txt")) << arguments;
+        EXPECT_TRUE(exists(install_ + L"\\zpmarket.exe")) << arguments;
+        EXPECT_TRUE(layout::keyExists(HKEY_CURRENT_USER, layout::kProductKey)) << arguments;
+        EXPECT_TRUE(exists(layout::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + layout::kProductName + L".lnk"))
+            << arguments;
+        EXPECT_EQ(stagedBefore, stagedCopies()) << arguments << ": no copy was staged";
+    }
+    EXPECT_NE(std::wstring::npos, uninstallLog().find(L"is not the install folder of the assistant")) << uninstallLog();
+}

@@ -1,0 +1,50 @@
+#include "uninstaller/SystemEntries.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+namespace {
+
+const wchar_t kProductName[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // 澄枫手游助手
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zpassistant";
+
+// Empty when the folder cannot be located.
+std::wstring shellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return std::wstring();
+    return path;
+}
+
+}  // namespace
+
+void removeRegistryEntries() {
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
+                      &run) == ERROR_SUCCESS) {
+        RegDeleteValueW(run, L"MorlexAssistant");
+        RegCloseKey(run);
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Morlex\\zpassistant");
+    RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
+
+void removeShortcuts() {
+    const std::wstring link = std::wstring(kProductName) + L".lnk";
+    const std::wstring desktop = shellFolder(CSIDL_DESKTOPDIRECTORY);
+    if (!desktop.empty())
+        DeleteFileW((desktop + L"\\" + link).c_str());
+    const std::wstring programs = shellFolder(CSIDL_PROGRAMS);
+    if (!programs.empty()) {
+        const std::wstring folder = programs + L"\\" + kProductName;
+        DeleteFileW((folder + L"\\" + link).c_str());
+        // Only when empty: the uninstaller's own shortcut keeps it.
+        RemoveDirectoryW(folder.c_str());
+    }
+    const std::wstring startMenu = shellFolder(CSIDL_STARTMENU);
+    if (!startMenu.empty())
+        DeleteFileW((startMenu + L"\\" + link).c_str());
+}
