@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace zpaapt {
 
@@ -84,7 +85,7 @@ Badging::Result Badging::text(const XmlElement& element, uint32_t id, const char
         if (found != ResourceTable::kFound) {
             error = "AndroidManifest.xml:" + std::to_string(element.line) + ": error: ERROR getting '" +
                     (attribute->ns.empty() ? "" : "android:") + attribute->name + "' attribute: " + why;
-            return kFailed;
+            return found == ResourceTable::kMissing ? kMissing : kFailed;
         }
     }
     switch (resolved.type) {
@@ -110,19 +111,19 @@ bool Badging::field(std::string& out, const XmlElement& element, uint32_t id, co
     Result result = text(element, id, name, ResConfig(), value, error);
     if (result == kOk)
         out += std::string(" ") + key + "=" + quoted(value);
-    return result != kFailed;
+    return !failed(result);
 }
 
 bool Badging::write(std::string& out, std::string& error) {
     const XmlElement& manifest = *manifest_.root();
     std::string value;
-    if (text(manifest, kNoId, "package", ResConfig(), value, error) == kFailed)
+    if (failed(text(manifest, kNoId, "package", ResConfig(), value, error)))
         return false;
     out += "package: name=" + quoted(value);
-    if (text(manifest, kVersionCode, "versionCode", ResConfig(), value, error) == kFailed)
+    if (failed(text(manifest, kVersionCode, "versionCode", ResConfig(), value, error)))
         return false;
     out += " versionCode=" + quoted(value);
-    if (text(manifest, kVersionName, "versionName", ResConfig(), value, error) == kFailed)
+    if (failed(text(manifest, kVersionName, "versionName", ResConfig(), value, error)))
         return false;
     out += " versionName=" + quoted(value);
     // The build's platform is printed only where the packager wrote it as text.
@@ -137,7 +138,7 @@ bool Badging::write(std::string& out, std::string& error) {
         return false;
     out += "\n";
 
-    std::set<std::string> permissions;
+    std::map<std::string, std::string> permissions;  // name to its maxSdkVersion
     int targetSdk = 0;
     for (size_t index : manifest.children) {
         const XmlElement& element = manifest_.element(index);
@@ -145,13 +146,15 @@ bool Badging::write(std::string& out, std::string& error) {
         if (element.name == "uses-sdk") {
             ok = writeUsesSdk(out, element, targetSdk, error);
         } else if (element.name == "uses-permission" || element.name == "uses-permission-sdk-23") {
-            std::string line = element.name + ":";
-            ok = field(line, element, kName, "name", "name", error) &&
-                 field(line, element, kMaxSdkVersion, "maxSdkVersion", "maxSdkVersion", error);
-            if (ok)
-                out += line + "\n";
-            if (const XmlAttribute* name = element.attribute(kName, "name"))
-                permissions.insert(name->value.string);
+            std::string name, maxSdk;
+            Result hasName = text(element, kName, "name", ResConfig(), name, error);
+            Result hasMax = text(element, kMaxSdkVersion, "maxSdkVersion", ResConfig(), maxSdk, error);
+            if (failed(hasName) || failed(hasMax))
+                return false;
+            out += element.name + ":" + (hasName == kOk ? " name=" + quoted(name) : "") +
+                   (hasMax == kOk ? " maxSdkVersion=" + quoted(maxSdk) : "") + "\n";
+            if (hasName == kOk)
+                permissions.emplace(name, maxSdk);
         } else if (element.name == "application") {
             ok = writeApplication(out, element, error);
         }
@@ -181,20 +184,24 @@ bool Badging::write(std::string& out, std::string& error) {
 }
 
 // Permissions an old or a storage-writing app gets without asking.
-void Badging::writeImpliedPermissions(std::string& out, std::set<std::string> permissions, int targetSdk) {
+void Badging::writeImpliedPermissions(std::string& out, std::map<std::string, std::string> permissions,
+                                      int targetSdk) {
     const std::string prefix = "android.permission.";
-    auto imply = [&](const char* name, const std::string& reason) {
-        if (!permissions.insert(prefix + name).second)
+    auto imply = [&](const char* name, const std::string& reason, const std::string& maxSdk = std::string()) {
+        if (!permissions.emplace(prefix + name, maxSdk).second)
             return;
-        out += "uses-permission: name='" + prefix + name + "'\n";
-        out += "uses-implied-permission: name='" + prefix + name + "' reason='" + reason + "'\n";
+        std::string fields = "name='" + prefix + name + "'" + (maxSdk.empty() ? "" : " maxSdkVersion='" + maxSdk + "'");
+        out += "uses-permission: " + fields + "\n";
+        out += "uses-implied-permission: " + fields + " reason='" + reason + "'\n";
     };
     if (targetSdk < 4) {
         imply("WRITE_EXTERNAL_STORAGE", "targetSdkVersion < 4");
         imply("READ_PHONE_STATE", "targetSdkVersion < 4");
     }
-    if (permissions.count(prefix + "WRITE_EXTERNAL_STORAGE"))
-        imply("READ_EXTERNAL_STORAGE", "requested WRITE_EXTERNAL_STORAGE");
+    // Reading storage comes with writing it, for as long as writing does.
+    auto write = permissions.find(prefix + "WRITE_EXTERNAL_STORAGE");
+    if (write != permissions.end())
+        imply("READ_EXTERNAL_STORAGE", "requested WRITE_EXTERNAL_STORAGE", write->second);
     if (targetSdk < 16) {
         if (permissions.count(prefix + "READ_CONTACTS"))
             imply("READ_CALL_LOG", "targetSdkVersion < 16 and requested READ_CONTACTS");
@@ -216,7 +223,7 @@ bool Badging::writeUsesSdk(std::string& out, const XmlElement& element, int& tar
     for (const auto& version : versions) {
         std::string value;
         Result result = text(element, version.id, version.name, ResConfig(), value, error);
-        if (result == kFailed)
+        if (failed(result))
             return false;
         if (result == kOk)
             out += std::string(version.key) + ":" + quoted(value) + "\n";
@@ -228,27 +235,31 @@ bool Badging::writeUsesSdk(std::string& out, const XmlElement& element, int& tar
 
 bool Badging::writeApplication(std::string& out, const XmlElement& element, std::string& error) const {
     std::string label, icon, value;
-    if (text(element, kIcon, "icon", ResConfig(), icon, error) == kFailed ||
-        text(element, kLabel, "label", ResConfig(), label, error) == kFailed)
-        return false;
+    // A locale or density without a value gets no line; the application line
+    // needs the default ones.
     if (table_) {
         for (const std::string& locale : table_->locales()) {
-            if (text(element, kLabel, "label", localeConfig(locale), value, error) == kFailed)
+            Result result = text(element, kLabel, "label", localeConfig(locale), value, error);
+            if (result == kFailed)
                 return false;
-            if (!value.empty())
+            if (result == kOk && !value.empty())
                 out += "application-label" + (locale.empty() ? "" : "-" + locale) + ":" + quoted(value) + "\n";
         }
         for (uint16_t density : table_->densities()) {
             ResConfig config;
             config.density = density;
-            if (text(element, kIcon, "icon", config, value, error) == kFailed)
+            Result result = text(element, kIcon, "icon", config, value, error);
+            if (result == kFailed)
                 return false;
-            if (!value.empty())
+            if (result == kOk && !value.empty())
                 out += "application-icon-" + std::to_string(density) + ":" + quoted(value) + "\n";
         }
     }
+    if (failed(text(element, kLabel, "label", ResConfig(), label, error)) ||
+        failed(text(element, kIcon, "icon", ResConfig(), icon, error)))
+        return false;
     out += "application: label=" + quoted(label) + " icon=" + quoted(icon) + "\n";
-    if (text(element, kDebuggable, "debuggable", ResConfig(), value, error) == kFailed)
+    if (failed(text(element, kDebuggable, "debuggable", ResConfig(), value, error)))
         return false;
     if (value == "true")
         out += "application-debuggable\n";
@@ -274,11 +285,13 @@ bool Badging::writeLaunchable(std::string& out, const XmlElement& activity, std:
     }
     if (!launchable)
         return true;
+    // aapt reads an activity's label and icon as an American English device.
+    ResConfig english = localeConfig("en-US");
     std::string name, label, icon, package;
-    if (text(*manifest_.root(), kNoId, "package", ResConfig(), package, error) == kFailed ||
-        text(activity, kName, "name", ResConfig(), name, error) == kFailed ||
-        text(activity, kLabel, "label", ResConfig(), label, error) == kFailed ||
-        text(activity, kIcon, "icon", ResConfig(), icon, error) == kFailed)
+    if (failed(text(*manifest_.root(), kNoId, "package", ResConfig(), package, error)) ||
+        failed(text(activity, kName, "name", ResConfig(), name, error)) ||
+        failed(text(activity, kLabel, "label", english, label, error)) ||
+        failed(text(activity, kIcon, "icon", english, icon, error)))
         return false;
     // Class names may be written relative to the package.
     if (!name.empty() && name[0] == '.')

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -23,16 +24,20 @@ public:
     bool write(std::string& out, std::string& error);
 
 private:
-    enum Result { kOk, kAbsent, kFailed };
+    enum Result { kOk, kAbsent, kMissing, kFailed };
     // The attribute's text for the configuration, references followed;
-    // kAbsent when the element has no such attribute.
+    // kAbsent when the element has no such attribute, kMissing when its
+    // reference leads nowhere for that configuration, kFailed when the table
+    // is damaged there (error says why for both).
+    static bool failed(Result result) { return result == kMissing || result == kFailed; }
     Result text(const XmlElement& element, uint32_t id, const char* name, const ResConfig& config,
                 std::string& value, std::string& error) const;
     // Appends " key='value'" when the attribute is there.
     bool field(std::string& out, const XmlElement& element, uint32_t id, const char* name, const char* key,
                std::string& error) const;
     bool writeUsesSdk(std::string& out, const XmlElement& element, int& targetSdk, std::string& error) const;
-    static void writeImpliedPermissions(std::string& out, std::set<std::string> permissions, int targetSdk);
+    static void writeImpliedPermissions(std::string& out, std::map<std::string, std::string> permissions,
+                                        int targetSdk);
     bool writeApplication(std::string& out, const XmlElement& element, std::string& error) const;
     bool writeLaunchable(std::string& out, const XmlElement& activity, std::string& error) const;
 
