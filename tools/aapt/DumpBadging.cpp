@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <set>
+#include <utility>
 
 #include "tools/aapt/Badging.h"
 #include "tools/aapt/BinaryXml.h"
@@ -81,7 +82,7 @@ int dumpBadging(const std::wstring& apkPath, std::string& out, std::string& erro
             return fail(errors, "resource table too large", badTable);
         if (!zip.extract(*tableEntry, bytes))
             return fail(errors, narrow(zip.error()), badTable);
-        if (!table.read(bytes, why))
+        if (!table.read(std::move(bytes), why))
             return fail(errors, why, badTable);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace zpaapt {
 
@@ -184,8 +185,8 @@ std::string ResConfig::locale() const {
     return text;
 }
 
-bool ResourceTable::read(const std::string& bytes, std::string& error) {
-    bytes_ = bytes;
+bool ResourceTable::read(std::string bytes, std::string& error) {
+    bytes_ = std::move(bytes);
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes_.data());
     Chunk table;
     if (!readChunk(data, bytes_.size(), table, error))

@@ -29,10 +29,10 @@ struct ResConfig {
     std::string locale() const;
 };
 
-// A compiled resource table (resources.arsc). The bytes are copied.
+// A compiled resource table (resources.arsc), which keeps its bytes.
 class ResourceTable {
 public:
-    bool read(const std::string& bytes, std::string& error);
+    bool read(std::string bytes, std::string& error);
 
     enum Lookup { kFound, kMissing, kBroken };
     // Follows references from id to a plain value for the configuration that

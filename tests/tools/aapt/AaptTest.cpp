@@ -76,7 +76,7 @@ std::string startElement(uint32_t name, const std::vector<Attr>& attributes, uin
     ext.u16(countOverride ? countOverride : static_cast<uint16_t>(attributes.size()));
     ext.u16(0).u16(0).u16(0);
     for (const Attr& a : attributes) {
-        ext.u32(a.name < sPackage ? sAndroidNs : kNone).u32(a.name).u32(a.raw);
+        ext.u32(a.name < sPackage ? static_cast<uint32_t>(sAndroidNs) : kNone).u32(a.name).u32(a.raw);
         ext.u16(8).u8(0).u8(a.type).u32(a.data);
     }
     return chunk(0x0102, Bytes().u32(1).u32(kNone).b, ext.b);
@@ -151,7 +151,7 @@ std::string table(const TableParts& p) {
     std::string typeStrings = stringPool({"string", "drawable"}, true);
     std::string keyStrings = stringPool({"app_name"}, true);
     // Pool offsets are from the package chunk's start.
-    uint32_t typeOffset = 284;
+    uint32_t typeOffset = 288;
     uint32_t keyOffset = typeOffset + static_cast<uint32_t>(typeStrings.size());
     Bytes fixed;
     fixed.u32(0x7f);
@@ -182,7 +182,7 @@ std::string apk(const std::string& manifestBytes, const std::string& tableBytes)
     return test::buildZip(entries);
 }
 
-struct Run {
+struct Result {
     int code = -100;
     std::string out;
     std::string err;
@@ -195,8 +195,8 @@ protected:
     void TearDown() override { test::removeTree(dir_); }
 
     // Runs bin\aapt.exe with its output and errors in files.
-    Run run(const std::wstring& arguments) {
-        Run result;
+    Result run(const std::wstring& arguments) {
+        Result result;
         std::wstring outPath = dir_ + L"\\out.txt";
         std::wstring errPath = dir_ + L"\\err.txt";
         SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -230,7 +230,7 @@ protected:
         return result;
     }
 
-    Run dump(const std::string& apkBytes) {
+    Result dump(const std::string& apkBytes) {
         std::wstring path = dir_ + L"\\test.apk";
         EXPECT_TRUE(test::writeFile(path, apkBytes));
         return run(L"dump badging \"" + path + L"\"");
@@ -240,7 +240,7 @@ protected:
 };
 
 TEST_F(AaptTest, BadgingOfACraftedApk) {
-    Run r = dump(apk(manifest(ManifestParts()), table(TableParts())));
+    Result r = dump(apk(manifest(ManifestParts()), table(TableParts())));
     EXPECT_EQ(0, r.code) << r.err;
     EXPECT_EQ("package: name='com.example.game' versionCode='' versionName=''\n"
               "application-label:'Star Game'\n"
@@ -274,7 +274,7 @@ TEST_F(AaptTest, ReferenceChainsAndPlainLabels) {
     body.u16(8).u16(0).u32(0).u16(8).u8(0).u8(0x01).u32(kLabelId + 2);
     body.u16(8).u16(0).u32(0).u16(8).u8(0).u8(0x03).u32(0);
     chain.types = {chunk(0x0201, header.b, body.b), typeChunk(2, config("", "", 0), 0x03, 2)};
-    Run r = dump(apk(manifest(ManifestParts()), table(chain)));
+    Result r = dump(apk(manifest(ManifestParts()), table(chain)));
     EXPECT_EQ(0, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("application: label='Star Game' icon='res/drawable-hdpi-v4/icon.png'\n"))
         << r.out;
@@ -321,7 +321,7 @@ TEST_F(AaptTest, DamagedInputsFailCleanly) {
     size_t mapSize = ManifestParts().map.size();
     size_t firstElement = 8 + poolSize + mapSize;
     size_t tablePackage = 12 + stringPool(TableParts().values, false).size();
-    size_t firstType = tablePackage + 284 + stringPool({"string", "drawable"}, true).size() +
+    size_t firstType = tablePackage + 288 + stringPool({"string", "drawable"}, true).size() +
                        stringPool({"app_name"}, true).size();
 
     std::vector<test::ZipBuilderEntry> hugeManifest(1);
@@ -384,13 +384,13 @@ TEST_F(AaptTest, DamagedInputsFailCleanly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Run r = dump(c.apk);
+        Result r = dump(c.apk);
         EXPECT_EQ(1, r.code);
         EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
         EXPECT_LT(r.ms, 10000u);
     }
 
-    Run missing = run(L"dump badging \"" + dir_ + L"\\absent.apk\"");
+    Result missing = run(L"dump badging \"" + dir_ + L"\\absent.apk\"");
     EXPECT_EQ(1, missing.code);
     EXPECT_NE(std::string::npos, missing.err.find("ERROR: dump failed because assets could not be loaded"));
     EXPECT_EQ(2, run(L"").code);
