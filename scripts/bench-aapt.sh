@@ -17,8 +17,8 @@ EMPTY="$BUILD/bin/zpbench_empty.exe"
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -d "$WINEPREFIX" ] || bash "$ROOT/scripts/wineprefix.sh" "$WINEPREFIX"
 # A running wineserver, as for the tests; its start is no part of a run.
-/usr/lib/wine/wineserver -p
-/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 # ms COMMAND...: wall time of one run in milliseconds (output discarded).
 ms() {

@@ -44,14 +44,17 @@ std::wstring decodeName(const char* text, size_t length, bool utf8) {
     return out;
 }
 
+// Lower-cased with kernel32's case tables: the tools built on this reader
+// need no user32, whose start-up costs more under Wine than a whole APK dump.
 std::wstring lookupKey(const std::wstring& name) {
     std::wstring key = name;
+    if (!key.empty())
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, name.c_str(), static_cast<int>(name.size()), &key[0],
+                     static_cast<int>(key.size()));
     for (wchar_t& c : key) {
         if (c == L'\\')
             c = L'/';
     }
-    if (!key.empty())
-        CharLowerBuffW(&key[0], static_cast<DWORD>(key.size()));
     return key;
 }
 
