@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
-#include <utility>
 
 #include "tools/aapt/Badging.h"
 #include "tools/aapt/BinaryXml.h"
@@ -15,7 +15,8 @@ namespace zpaapt {
 namespace {
 
 // Manifests are a few hundred KB at most and resource tables tens of MB; a
-// directory claiming more is damaged and must not make us allocate it.
+// directory claiming more for a compressed entry is damaged and must not make
+// us allocate it.
 const uint32_t kMaxManifestSize = 16u * 1024 * 1024;
 const uint32_t kMaxTableSize = 128u * 1024 * 1024;
 
@@ -41,6 +42,44 @@ std::set<std::string> nativeAbis(const zpzip::ZipArchive& zip) {
     return abis;
 }
 
+// The APK mapped into memory: the resource table of a big APK is tens of MB,
+// usually stored uncompressed, and is then read in place.
+class MappedFile {
+public:
+    explicit MappedFile(const std::wstring& path) {
+        file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        LARGE_INTEGER size = {};
+        if (file_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(file_, &size) || size.QuadPart == 0 ||
+            static_cast<uint64_t>(size.QuadPart) > SIZE_MAX)
+            return;
+        mapping_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping_)
+            view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+        if (view_)
+            size_ = static_cast<size_t>(size.QuadPart);
+    }
+    ~MappedFile() {
+        if (view_)
+            UnmapViewOfFile(view_);
+        if (mapping_)
+            CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const void* data() const { return view_; }
+    size_t size() const { return size_; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+    size_t size_ = 0;
+};
+
 int fail(std::string& errors, const std::string& detail, const std::string& message) {
     if (!detail.empty())
         errors += "aapt: " + detail + "\n";
@@ -56,8 +95,11 @@ int dumpBadging(const std::wstring& apkPath, std::string& out, std::string& erro
         return fail(errors, "cannot open " + narrow(apkPath), "ERROR: dump failed because assets could not be loaded");
 
     const std::string noManifest = "ERROR: dump failed because no AndroidManifest.xml found";
+    // Files too large to map in this address space are read instead.
+    MappedFile mapped(apkPath);
     zpzip::ZipArchive zip;
-    if (!zip.openFile(apkPath))
+    bool opened = mapped.data() ? zip.openMemory(mapped.data(), mapped.size()) : zip.openFile(apkPath);
+    if (!opened)
         return fail(errors, narrow(zip.error()), noManifest);
     const zpzip::ZipEntry* manifestEntry = zip.find(L"AndroidManifest.xml");
     if (!manifestEntry)
@@ -78,11 +120,15 @@ int dumpBadging(const std::wstring& apkPath, std::string& out, std::string& erro
     ResourceTable table;
     const zpzip::ZipEntry* tableEntry = zip.find(L"resources.arsc");
     if (tableEntry) {
-        if (tableEntry->size > kMaxTableSize)
-            return fail(errors, "resource table too large", badTable);
-        if (!zip.extract(*tableEntry, bytes))
-            return fail(errors, narrow(zip.error()), badTable);
-        if (!table.read(std::move(bytes), why))
+        const unsigned char* inPlace = zip.storedBytes(*tableEntry);
+        if (!inPlace) {
+            if (tableEntry->size > kMaxTableSize)
+                return fail(errors, "resource table too large", badTable);
+            if (!zip.extract(*tableEntry, bytes))
+                return fail(errors, narrow(zip.error()), badTable);
+        }
+        const uint8_t* data = inPlace ? inPlace : reinterpret_cast<const uint8_t*>(bytes.data());
+        if (!table.read(data, inPlace ? tableEntry->size : bytes.size(), why))
             return fail(errors, why, badTable);
     }
 

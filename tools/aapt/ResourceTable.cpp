@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace zpaapt {
 
@@ -185,11 +184,9 @@ std::string ResConfig::locale() const {
     return text;
 }
 
-bool ResourceTable::read(std::string bytes, std::string& error) {
-    bytes_ = std::move(bytes);
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+bool ResourceTable::read(const uint8_t* data, size_t size, std::string& error) {
     Chunk table;
-    if (!readChunk(data, bytes_.size(), table, error))
+    if (!readChunk(data, size, table, error))
         return false;
     if (table.type != kTableChunk || table.headerSize < kTableHeaderSize) {
         error = "not a resource table";

@@ -29,10 +29,11 @@ struct ResConfig {
     std::string locale() const;
 };
 
-// A compiled resource table (resources.arsc), which keeps its bytes.
+// A compiled resource table (resources.arsc), read in place: the bytes
+// must outlive the table.
 class ResourceTable {
 public:
-    bool read(std::string bytes, std::string& error);
+    bool read(const uint8_t* data, size_t size, std::string& error);
 
     enum Lookup { kFound, kMissing, kBroken };
     // Follows references from id to a plain value for the configuration that
@@ -68,7 +69,6 @@ private:
     Lookup entryValue(const Type& type, uint64_t offset, Value& value, std::string& error) const;
     Lookup lookup(uint32_t id, const ResConfig& request, Value& value, std::string& error) const;
 
-    std::string bytes_;
     StringPool values_;
     std::map<uint8_t, Package> packages_;  // by package id
     std::set<std::string> locales_;
