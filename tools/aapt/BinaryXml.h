@@ -10,9 +10,7 @@ namespace zpaapt {
 enum : uint8_t {
     kTypeNull = 0x00,
     kTypeReference = 0x01,
-    kTypeAttribute = 0x02,
     kTypeString = 0x03,
-    kTypeFloat = 0x04,
     kTypeDynamicReference = 0x07,
     kTypeIntDec = 0x10,
     kTypeIntHex = 0x11,
@@ -38,7 +36,7 @@ struct XmlElement {
     std::string ns;
     std::string name;
     std::vector<XmlAttribute> attributes;
-    std::vector<size_t> children;  // indices into BinaryXml::elements()
+    std::vector<size_t> children;  // indices for BinaryXml::element()
 
     // The attribute with that resource id, or (for attributes that have none)
     // without namespace and with that name; null when absent.
@@ -50,8 +48,7 @@ class BinaryXml {
 public:
     bool read(const std::string& bytes, std::string& error);
 
-    // Document order; the first element is the root.
-    const std::vector<XmlElement>& elements() const { return elements_; }
+    // The first element of the document; read() makes sure there is one.
     const XmlElement* root() const { return elements_.empty() ? nullptr : &elements_[0]; }
     const XmlElement& element(size_t index) const { return elements_[index]; }
 

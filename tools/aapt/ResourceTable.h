@@ -16,7 +16,6 @@ namespace zpaapt {
 // for a particular kind of device.
 struct ResConfig {
     static const uint16_t kDensityAny = 0xFFFE;
-    static const uint16_t kDensityNone = 0xFFFF;
 
     std::string language;
     std::string region;
