@@ -112,7 +112,9 @@ void ZPApkManager::parseBadging(const std::string& output) {
         std::string value = line.substr(colon + 1);
         ustring::trim(value);
 
-        if (key == "application-label" || key == "application-label-zh" || key == "application-label-zh_cn") {
+        // Current aapt writes the locale as "zh-CN", older ones "zh_CN".
+        if (key == "application-label" || key == "application-label-zh" || key == "application-label-zh_cn" ||
+            key == "application-label-zh-cn") {
             if (!value.empty())
                 label_ = ustring::utf8ToWString(unquote(value));
         } else if (key.compare(0, 20, "application-icon-240") == 0) {

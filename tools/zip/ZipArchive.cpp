@@ -44,14 +44,17 @@ std::wstring decodeName(const char* text, size_t length, bool utf8) {
     return out;
 }
 
+// Lower-cased with kernel32's case tables: the tools built on this reader
+// need no user32, whose start-up costs more under Wine than a whole APK dump.
 std::wstring lookupKey(const std::wstring& name) {
     std::wstring key = name;
+    if (!key.empty())
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, name.c_str(), static_cast<int>(name.size()), &key[0],
+                     static_cast<int>(key.size()));
     for (wchar_t& c : key) {
         if (c == L'\\')
             c = L'/';
     }
-    if (!key.empty())
-        CharLowerBuffW(&key[0], static_cast<DWORD>(key.size()));
     return key;
 }
 
@@ -191,21 +194,36 @@ bool ZipArchive::readDirectory() {
     return true;
 }
 
+bool ZipArchive::findData(const ZipEntry& entry, uint64_t& dataOffset) {
+    unsigned char local[kLocalHeaderSize];
+    if (!readAt(entry.localHeaderOffset, local, sizeof(local)))
+        return false;
+    if (get32(local) != kLocalHeaderSignature)
+        return fail(L"local header is damaged: " + entry.name);
+    dataOffset = static_cast<uint64_t>(entry.localHeaderOffset) + kLocalHeaderSize + get16(local + 26) +
+                 get16(local + 28);
+    if (dataOffset > size_ || entry.compressedSize > size_ - dataOffset)
+        return fail(L"entry data lies outside the archive: " + entry.name);
+    return true;
+}
+
+const unsigned char* ZipArchive::storedBytes(const ZipEntry& entry) {
+    uint64_t dataOffset = 0;
+    if (!memory_ || entry.method != Z_NO_COMPRESSION || (entry.flags & kFlagEncrypted) ||
+        entry.compressedSize != entry.size || !findData(entry, dataOffset))
+        return nullptr;
+    return memory_ + dataOffset;
+}
+
 bool ZipArchive::extract(const ZipEntry& entry, const std::function<bool(const char*, size_t)>& sink) {
     if (entry.flags & kFlagEncrypted)
         return fail(L"encrypted entry: " + entry.name);
     if (entry.method != Z_NO_COMPRESSION && entry.method != Z_DEFLATED)
         return fail(L"unsupported compression method " + std::to_wstring(entry.method) + L": " + entry.name);
 
-    unsigned char local[kLocalHeaderSize];
-    if (!readAt(entry.localHeaderOffset, local, sizeof(local)))
+    uint64_t dataOffset = 0;
+    if (!findData(entry, dataOffset))
         return false;
-    if (get32(local) != kLocalHeaderSignature)
-        return fail(L"local header is damaged: " + entry.name);
-    uint64_t dataOffset = static_cast<uint64_t>(entry.localHeaderOffset) + kLocalHeaderSize +
-                          get16(local + 26) + get16(local + 28);
-    if (dataOffset > size_ || entry.compressedSize > size_ - dataOffset)
-        return fail(L"entry data lies outside the archive: " + entry.name);
 
     std::vector<char> input(kChunk);
     std::vector<char> output(kChunk);

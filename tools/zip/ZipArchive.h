@@ -48,6 +48,9 @@ public:
     // stops the extraction as a failure. The CRC is checked at the end.
     bool extract(const ZipEntry& entry, const std::function<bool(const char*, size_t)>& sink);
     bool extract(const ZipEntry& entry, std::string& bytes);
+    // A stored entry of an archive opened from memory, in place and without
+    // the CRC check (entry.size bytes); null for any other entry.
+    const unsigned char* storedBytes(const ZipEntry& entry);
 
     // Why the last operation failed.
     const std::wstring& error() const { return error_; }
@@ -55,6 +58,8 @@ public:
 private:
     bool readAt(uint64_t offset, void* buffer, size_t size);
     bool readDirectory();
+    // Where the entry's data starts, from its local header.
+    bool findData(const ZipEntry& entry, uint64_t& dataOffset);
     bool fail(const std::wstring& text);
 
     HANDLE file_ = INVALID_HANDLE_VALUE;

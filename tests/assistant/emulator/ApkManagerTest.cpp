@@ -4,7 +4,6 @@
 
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPApkManager.h"
-#include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tools/cximage/CxImage.h"
 
@@ -49,6 +48,7 @@ TEST(ApkBadging, LineRules) {
         const wchar_t* label;
     } cases[] = {
         {"application-label:'A'\nAPPLICATION-LABEL-ZH_CN:'B'\n", L"", L"B"},
+        {"application-label:'A'\napplication-label-zh-CN:'B'\napplication-label-zh-TW:'C'\n", L"", L"B"},
         {"application-label-zh_cn:'B'\napplication-label:'A'\n", L"", L"A"},
         {"application-label:Plain Label\r\n", L"", L"Plain Label"},
         {"application-label:''\n", L"", L""},
@@ -64,19 +64,17 @@ TEST(ApkBadging, LineRules) {
     }
 }
 
-// The real unzip tool beside the test programs, the fake aapt copied there
-// for the test, the real APK.
+// The real aapt and unzip tool beside the test programs, real APKs.
 class ApkManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        aapt_ = test::binDir() + L"aapt.exe";
-        ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt_.c_str(), FALSE));
         IconCache::instance().init();
-        DeleteFileW(IconCache::iconPath(L"io.appium.settings").c_str());
+        for (const wchar_t* package : kPackages)
+            DeleteFileW(IconCache::iconPath(package).c_str());
     }
     void TearDown() override {
-        DeleteFileW(aapt_.c_str());
-        DeleteFileW(IconCache::iconPath(L"io.appium.settings").c_str());
+        for (const wchar_t* package : kPackages)
+            DeleteFileW(IconCache::iconPath(package).c_str());
     }
 
     Facts inspect(const std::wstring& apk) {
@@ -93,23 +91,40 @@ protected:
         return result;
     }
 
-    std::wstring aapt_;
+    static constexpr const wchar_t* kPackages[] = {L"io.appium.settings", L"io.appium.android.apis"};
 };
 
-TEST_F(ApkManagerTest, InspectsARealApkAndCachesItsIcon) {
-    Facts f = inspect(kFixtures + L"apk\\io.appium.settings.apk");
-    EXPECT_EQ(L"io.appium.settings", f.package);
-    EXPECT_EQ(L"Appium Settings", f.label);
-    EXPECT_EQ(L"io.appium.settings.Settings", f.activity);
-    ASSERT_EQ(IconCache::iconPath(L"io.appium.settings"), f.icon);
-    std::string png = test::readFile(f.icon);
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ("\x89PNG", png.substr(0, 4));
+TEST_F(ApkManagerTest, InspectsRealApksAndCachesTheirIcons) {
+    struct Case {
+        const wchar_t* apk;
+        const wchar_t* package;
+        const wchar_t* label;
+        const wchar_t* activity;
+        size_t iconSize;  // of the high-density icon inside the APK
+    } cases[] = {
+        {L"io.appium.settings.apk", L"io.appium.settings", L"Appium Settings", L"io.appium.settings.Settings", 7239},
+        {L"io.appium.android.apis.apk", L"io.appium.android.apis", L"API Demos", L"io.appium.android.apis.ApiDemos",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apk);
+        Facts f = inspect(kFixtures + L"apk\\" + c.apk);
+        EXPECT_EQ(c.package, f.package);
+        EXPECT_EQ(c.label, f.label);
+        EXPECT_EQ(c.activity, f.activity);
+        ASSERT_EQ(IconCache::iconPath(c.package), f.icon);
+        std::string png = test::readFile(f.icon);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ("\x89PNG", png.substr(0, 4));
+        if (c.iconSize) {
+            EXPECT_EQ(c.iconSize, png.size());
+        }
 
-    CxImage* image = IconCache::instance().getImage(L"io.appium.settings");
-    ASSERT_NE(nullptr, image);
-    EXPECT_TRUE(image->IsValid());
-    EXPECT_EQ(image, IconCache::instance().getImage(L"io.appium.settings")) << "loaded once";
+        CxImage* image = IconCache::instance().getImage(c.package);
+        ASSERT_NE(nullptr, image);
+        EXPECT_TRUE(image->IsValid());
+        EXPECT_EQ(image, IconCache::instance().getImage(c.package)) << "loaded once";
+    }
     IconCache::instance().clear();
 
     // Nothing of the unpacking stays behind in the cache folder.
@@ -120,6 +135,17 @@ TEST_F(ApkManagerTest, InspectsARealApkAndCachesItsIcon) {
         FindClose(find);
 }
 
+// Moves the built aapt.exe aside for a while and always puts it back.
+struct HiddenAapt {
+    std::wstring path = test::binDir() + L"aapt.exe";
+    std::wstring aside = path + L".aside";
+    bool hidden = MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    ~HiddenAapt() {
+        if (hidden)
+            MoveFileExW(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+};
+
 TEST_F(ApkManagerTest, AnApkAaptCannotReadGivesEmptyFacts) {
     std::wstring dir = test::makeTempDir(L"apk");
     ASSERT_TRUE(test::writeFile(dir + L"\\broken.apk", "not an apk"));
@@ -128,7 +154,8 @@ TEST_F(ApkManagerTest, AnApkAaptCannotReadGivesEmptyFacts) {
     EXPECT_EQ(L"", f.icon);
     test::removeTree(dir);
 
-    DeleteFileW(aapt_.c_str());
+    HiddenAapt hidden;
+    ASSERT_TRUE(hidden.hidden);
     f = inspect(kFixtures + L"apk\\io.appium.settings.apk");
     EXPECT_EQ(L"", f.package) << "no aapt at all";
 }
