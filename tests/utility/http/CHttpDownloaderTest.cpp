@@ -17,8 +17,8 @@ class DownloaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         source_ = test::patternBytes(300000, 2);
-        test::WebStub::publish("dl.bin", source_);
-        test::WebStub::publish("big.json", test::patternBytes(CHttpDownloader::kMaxMemoryReply + 1, 3));
+        ASSERT_TRUE(test::WebStub::publish("dl.bin", source_));
+        ASSERT_TRUE(test::WebStub::publish("big.json", test::patternBytes(CHttpDownloader::kMaxMemoryReply + 1, 3)));
     }
     void SetUp() override { dir_ = test::makeTempDir(L"httpdl"); }
     void TearDown() override { test::removeTree(dir_); }
