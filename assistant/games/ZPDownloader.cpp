@@ -13,6 +13,7 @@ namespace {
 const DWORD kStopWaitMs = 2000;
 const wchar_t kFormHeader[] = L"Content-Type: application/x-www-form-urlencoded";
 const int kPartialContent = 206;
+const int kRangeNotSatisfiable = 416;
 }  // namespace
 
 ZPDownloader::ZPDownloader(IHttpDownloadSink* sink) : sink_(sink) {}
@@ -87,13 +88,45 @@ void ZPDownloader::transfer() {
     unsigned long long size = 0;
     // Sizes are 32-bit by design: the low half of the file size is used.
     startOffset_ = utility::ufile::getFileSize(partialPath(), size) ? static_cast<int>(size & 0xFFFFFFFFu) : 0;
-    if (startOffset_ != 0 && expectedSize != 0 && probeTotalSize() != expectedSize) {
-        logger::doLog(5, L"check total Size is not. restart");
-        startOffset_ = 0;
-    }
     if (startOffset_ < 0)
         startOffset_ = 0;
+    if (startOffset_ != 0 && expectedSize != 0) {
+        int total = probeTotalSize();
+        if (total != expectedSize) {
+            logger::doLog(5, L"check total Size is not. restart");
+            startOffset_ = 0;
+        } else if (startOffset_ >= total && settle(total)) {
+            return;
+        }
+    }
+    status_ = 0;
+    request();
+    // A range from the end of the server's file on is refused (416): the
+    // partial file is already whole (the program ended, or the final move
+    // failed, after the last write) or larger than the file.
+    if (status_ == kRangeNotSatisfiable && startOffset_ > 0) {
+        int total = probeTotalSize();
+        if (total <= 0 || startOffset_ < total) {
+            logger::doLog(4, L"downloader error range from %d refused, server size %d", startOffset_, total);
+            return;
+        }
+        if (!settle(total))
+            request();
+    }
+}
 
+bool ZPDownloader::settle(int total) {
+    if (startOffset_ == total) {
+        logger::doLog(5, L"partial file already holds all %d bytes", total);
+        finish();
+        return true;
+    }
+    logger::doLog(5, L"partial file of %d bytes is larger than the server's %d, restart", startOffset_, total);
+    startOffset_ = 0;
+    return false;
+}
+
+void ZPDownloader::request() {
     std::wstring headers = std::wstring(kFormHeader) + L"\r\nRange:bytes=" + std::to_wstring(startOffset_) + L"-";
     logger::doLog(5, L"download file url : %s , start: %d", url_.c_str(), startOffset_);
     if (client_.initRequest(url_, headers, this))
@@ -101,6 +134,7 @@ void ZPDownloader::transfer() {
 }
 
 bool ZPDownloader::onResponse(int contentLength, int statusCode) {
+    status_ = statusCode;
     if (statusCode < 200 || statusCode > 299 || contentLength <= 0)
         return false;
     // A server that ignores the range sends the whole file: start over
@@ -157,6 +191,10 @@ void ZPDownloader::onComplete() {
         utility::ScopedLock hold(lock_);
         closeFile();
     }
+    finish();
+}
+
+void ZPDownloader::finish() {
     if (!utility::ufile::moveFile(partialPath(), path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         // The partial file stays: the next attempt finds it whole.
         logger::doLog(4, L"downloader error move %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));

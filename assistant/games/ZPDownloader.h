@@ -50,6 +50,11 @@ public:
 private:
     void startTransfer(bool fromDownload, const std::wstring& url, const std::wstring& path);
     void transfer();
+    void request();
+    // The partial file reaches or passes the server's size total: a whole
+    // file is finished (true), a larger one restarts from 0 (false).
+    bool settle(int total);
+    void finish();
     int probeTotalSize();
     void closeFile();
     std::wstring partialPath() const { return path_ + L".tmp"; }
@@ -62,6 +67,7 @@ private:
     int writePos_ = 0;
     int contentLength_ = 0;
     int startOffset_ = 0;
+    int status_ = 0;  // of the last reply, worker thread only
     utility::CriticalSection lock_;
     std::wstring url_;
     bool paused_ = false;

@@ -42,7 +42,7 @@ protected:
     std::wstring publish(const std::string& name, size_t size) {
         name_ = name;
         source_ = test::patternBytes(size, static_cast<unsigned>(size));
-        test::WebStub::publish(name, source_);
+        EXPECT_TRUE(test::WebStub::publish(name, source_)) << name;
         return test::WebStub::url(L"/" + std::wstring(name.begin(), name.end()));
     }
 
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
     std::wstring url = publish("first.apk", 100000);
-    test::writeFile(path_, "an older copy");  // the final file is replaced
+    ASSERT_TRUE(test::writeFile(path_, "an older copy"));  // the final file is replaced
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
@@ -78,7 +78,7 @@ TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
 
 TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
     std::wstring url = publish("resume.apk", 5000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
@@ -93,7 +93,7 @@ TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
 
 TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
     std::wstring url = publish("mismatch.apk", 6000);
-    test::writeFile(path_ + L".tmp", test::patternBytes(8000, 99));  // longer than the new file
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", test::patternBytes(8000, 99)));  // longer than the new file
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
@@ -107,7 +107,7 @@ TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
 
 TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
     std::wstring url = publish("noprobe.apk", 5000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
@@ -119,7 +119,7 @@ TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
 
 TEST_F(ZPDownloaderTest, ServerIgnoringTheRangeRestartsInsteadOfAppending) {
     std::wstring url = publish("norange.apk", 50000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url + L"?norange=1", path_);
@@ -146,7 +146,7 @@ TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFini
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.url.c_str());
         ufile::removeFile(path_);
-        test::writeFile(path_ + L".tmp", kept);
+        ASSERT_TRUE(test::writeFile(path_ + L".tmp", kept));
         Recorder sink;
         ZPDownloader downloader(&sink);
         downloader.download(c.url, path_);
@@ -164,7 +164,7 @@ TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFini
     }
 }
 
-TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFile) {
+TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFileAndTheNextAttemptFinishes) {
     std::wstring url = publish("move.apk", 20000);
     ASSERT_TRUE(ufile::makeDir(path_ + L"\\busy"));  // a folder holds the final name
     Recorder sink;
@@ -174,6 +174,48 @@ TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFile) {
 
     EXPECT_EQ(0, sink.finished);
     EXPECT_TRUE(partial() == source_);
+
+    ASSERT_TRUE(ufile::removeDir(path_));
+    downloader.download(url, path_);
+    ASSERT_TRUE(run(downloader));
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
+}
+
+// A partial file that reaches the end of the server's file: the range from
+// there is refused with 416, as real servers do.
+TEST_F(ZPDownloaderTest, PartialFileAtOrPastTheServersSizeFinishesOrRestarts) {
+    publish("whole.apk", 70000);
+    const std::string larger = source_ + test::patternBytes(3000, 7);
+    struct Case {
+        const char* name;
+        std::string partial;
+        int expectedSize;
+        std::vector<std::string> ranges;
+    } cases[] = {
+        {"whole, unknown size", source_, 0, {"bytes=70000-", "-"}},
+        {"whole, expected size", source_, 70000, {"-"}},
+        {"larger, unknown size", larger, 0, {"bytes=73000-", "-", "bytes=0-"}},
+        {"larger, expected size", larger, 70000, {"-", "bytes=0-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of its own per case, with the same bytes.
+        std::wstring url = publish("whole" + std::to_string(&c - cases) + ".apk", 70000);
+        ufile::removeFile(path_);
+        ASSERT_TRUE(test::writeFile(path_ + L".tmp", c.partial));
+        Recorder sink;
+        ZPDownloader downloader(&sink);
+        downloader.expectedSize = c.expectedSize;
+        downloader.download(url, path_);
+        ASSERT_TRUE(run(downloader));
+
+        EXPECT_EQ(1, sink.finished);
+        EXPECT_TRUE(test::readFile(path_) == source_);
+        EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
+        EXPECT_EQ(c.ranges, ranges());
+    }
 }
 
 TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
