@@ -16,17 +16,24 @@ const int kPartialContent = 206;
 const int kRangeNotSatisfiable = 416;
 }  // namespace
 
-ZPDownloader::ZPDownloader(IHttpDownloadSink* sink) : sink_(sink) {}
+ZPDownloader::ZPDownloader(IGameDownloadSink* sink) : sink_(sink) {}
 
 ZPDownloader::~ZPDownloader() {
-    client_.endRequest();
-    if (worker_) {
-        worker_->shutdown();
-        worker_->stop(kStopWaitMs);
-        delete worker_;
-    }
+    stopWorker();
     utility::ScopedLock hold(lock_);
     closeFile();
+}
+
+// The shutdown flag goes first: a transfer ended by its owner reports nothing.
+void ZPDownloader::stopWorker() {
+    if (worker_)
+        worker_->shutdown();
+    client_.endRequest();
+    if (worker_) {
+        worker_->stop(kStopWaitMs);
+        delete worker_;
+        worker_ = nullptr;
+    }
 }
 
 void ZPDownloader::download(const std::wstring& url, const std::wstring& path) {
@@ -38,25 +45,14 @@ void ZPDownloader::resume() {
 }
 
 void ZPDownloader::startTransfer(bool fromDownload, const std::wstring& url, const std::wstring& path) {
-    client_.endRequest();
-    if (worker_) {
-        worker_->shutdown();
-        worker_->stop(kStopWaitMs);
-        delete worker_;
-        worker_ = nullptr;
-    }
+    stopWorker();
     if (fromDownload) {
         url_ = url;
         path_ = path;
-    } else {
-        paused_ = false;
     }
+    paused_ = false;
     worker_ = new utility::ThreadBase();
     worker_->start(newRunable(this, &ZPDownloader::transfer));
-}
-
-bool ZPDownloader::isTransferring() const {
-    return worker_ && worker_->isRunning();
 }
 
 void ZPDownloader::pause() {
@@ -85,6 +81,24 @@ int ZPDownloader::probeTotalSize() {
 }
 
 void ZPDownloader::transfer() {
+    finished_ = false;
+    throttle_ = utility::ProgressThrottle();
+    run();
+    if (worker_->isShutdown())
+        return;
+    // Paused or failed: the owner learns the bytes now on disk, and a failure.
+    reportHeldProgress();
+    if (!finished_ && !paused_)
+        sink_->onFailed();
+}
+
+void ZPDownloader::reportHeldProgress() {
+    int received = 0, total = 0;
+    if (throttle_.flush(received, total))
+        sink_->onProgress(received, total);
+}
+
+void ZPDownloader::run() {
     unsigned long long size = 0;
     // Sizes are 32-bit by design: the low half of the file size is used.
     startOffset_ = utility::ufile::getFileSize(partialPath(), size) ? static_cast<int>(size & 0xFFFFFFFFu) : 0;
@@ -175,7 +189,8 @@ bool ZPDownloader::onData(const char* data, int size) {
         return false;
     }
     writePos_ += size;
-    sink_->onProgress(data, size, writePos_, startOffset_ + contentLength_);
+    if (throttle_.update(writePos_, startOffset_ + contentLength_))
+        sink_->onProgress(writePos_, startOffset_ + contentLength_);
     DWORD written = 0;
     if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
         written != static_cast<DWORD>(size)) {
@@ -200,6 +215,8 @@ void ZPDownloader::finish() {
         logger::doLog(4, L"downloader error move %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
         return;
     }
+    finished_ = true;
+    reportHeldProgress();
     sink_->onFinished(path_);
 }
 

@@ -9,23 +9,28 @@
 
 #include "assistant/games/ZPDownloader.h"
 #include "utility/http/CHttpDownloader.h"
+#include "utility/system/ScopedHandle.h"
 #include "utility/system/ufile.h"
 #include "utility/thread/global.h"
 
 namespace {
-class GameSink : public ZPDownloader::IHttpDownloadSink {
+class GameSink : public ZPDownloader::IGameDownloadSink {
 public:
-    bool onProgress(const char*, int, int, int) override { return true; }
-    void onFinished(std::wstring) override { finished = true; }
+    void onProgress(int, int) override {}
+    void onFinished(std::wstring) override {
+        finished = true;
+        SetEvent(ended.get());
+    }
+    void onFailed() override { SetEvent(ended.get()); }
     volatile bool finished = false;
+    utility::ScopedHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 bool downloadGame(const std::wstring& url, const std::wstring& path) {
     GameSink sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path);
-    while (downloader.isTransferring())
-        Sleep(5);
+    WaitForSingleObject(sink.ended.get(), INFINITE);
     return sink.finished;
 }
 }  // namespace

@@ -12,21 +12,34 @@ namespace {
 
 using utility::ufile;
 
-class Recorder : public ZPDownloader::IHttpDownloadSink {
+class Recorder : public ZPDownloader::IGameDownloadSink {
 public:
-    bool onProgress(const char*, int, int r, int t) override {
+    void onProgress(int r, int t) override {
         received = r;
         total = t;
-        return true;
+        ++progressCalls;
     }
     void onFinished(std::wstring path) override {
         finishedPath = path;
         ++finished;
     }
+    void onFailed() override { ++failed; }
+
+    // Waits for the next end of a transfer, finished or failed.
+    bool awaitEnd() {
+        int next = ++awaited_;
+        return test::pumpUntil([&] { return finished + failed >= next; }, 30000);
+    }
+
     std::atomic<int> received{0};
     std::atomic<int> total{0};
+    std::atomic<int> progressCalls{0};
     std::atomic<int> finished{0};
+    std::atomic<int> failed{0};
     std::wstring finishedPath;
+
+private:
+    int awaited_ = 0;
 };
 
 class ZPDownloaderTest : public ::testing::Test {
@@ -46,10 +59,6 @@ protected:
         return test::WebStub::url(L"/" + std::wstring(name.begin(), name.end()));
     }
 
-    static bool run(ZPDownloader& downloader) {
-        return test::pumpUntil([&] { return !downloader.isTransferring(); }, 30000);
-    }
-
     std::string partial() const { return test::readFile(path_ + L".tmp"); }
     std::vector<std::string> ranges() const { return test::WebStub::rangesOf(name_); }
 
@@ -65,7 +74,7 @@ TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(1, sink.finished);
     EXPECT_EQ(path_, sink.finishedPath);
@@ -83,7 +92,7 @@ TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_TRUE(test::readFile(path_) == source_);
     // The size probe (no range), then the transfer from the partial size.
@@ -98,7 +107,7 @@ TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ((std::vector<std::string>{"-", "bytes=0-"}), ranges());
     EXPECT_TRUE(test::readFile(path_) == source_);
@@ -111,7 +120,7 @@ TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(std::vector<std::string>{"bytes=1000-"}, ranges());
     EXPECT_TRUE(test::readFile(path_) == source_);
@@ -123,7 +132,7 @@ TEST_F(ZPDownloaderTest, ServerIgnoringTheRangeRestartsInsteadOfAppending) {
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url + L"?norange=1", path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_TRUE(test::readFile(path_) == source_);
     EXPECT_EQ(50000, sink.total);
@@ -150,9 +159,10 @@ TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFini
         Recorder sink;
         ZPDownloader downloader(&sink);
         downloader.download(c.url, path_);
-        ASSERT_TRUE(run(downloader));
+        ASSERT_TRUE(sink.awaitEnd());
 
         EXPECT_EQ(0, sink.finished);
+        EXPECT_EQ(1, sink.failed);
         EXPECT_FALSE(ufile::pathFileExist(path_));
         std::string now = partial();
         if (c.partialGrows) {
@@ -170,14 +180,15 @@ TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFileAndTheNextAttemptFini
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(0, sink.finished);
+    EXPECT_EQ(1, sink.failed);
     EXPECT_TRUE(partial() == source_);
 
     ASSERT_TRUE(ufile::removeDir(path_));
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
     EXPECT_TRUE(test::readFile(path_) == source_);
     EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
@@ -209,7 +220,7 @@ TEST_F(ZPDownloaderTest, PartialFileAtOrPastTheServersSizeFinishesOrRestarts) {
         ZPDownloader downloader(&sink);
         downloader.expectedSize = c.expectedSize;
         downloader.download(url, path_);
-        ASSERT_TRUE(run(downloader));
+        ASSERT_TRUE(sink.awaitEnd());
 
         EXPECT_EQ(1, sink.finished);
         EXPECT_TRUE(test::readFile(path_) == source_);
@@ -226,13 +237,13 @@ TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
     for (int cut : {1, 999, 32767, 32768, 32769, 65536, 100001}) {
         SCOPED_TRACE(cut);
         downloader.download(url + L"?cut=" + std::to_wstring(cut), path_);
-        ASSERT_TRUE(run(downloader));
+        ASSERT_TRUE(sink.awaitEnd());
         size_t now = partial().size();
         EXPECT_EQ(before + static_cast<size_t>(cut), now);
         before = now;
     }
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
     EXPECT_TRUE(test::readFile(path_) == source_);
 }
@@ -241,12 +252,12 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
     std::wstring url = publish("pause.apk", 400000);
     Recorder sink;
     ZPDownloader downloader(&sink);
-    downloader.download(url + L"?delay=30", path_);
+    downloader.download(url + L"?delay=100", path_);
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(test::pumpUntil([&] { return sink.received > 50000 * (round + 1); }, 20000));
         downloader.pause();
         EXPECT_TRUE(downloader.isPaused());
-        ASSERT_TRUE(run(downloader));
+        // Nothing is written after pause returns.
         size_t onDisk = partial().size();
         EXPECT_TRUE(partial() == source_.substr(0, onDisk));
         downloader.resume();
@@ -255,9 +266,28 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
         EXPECT_GE(ranges().size(), static_cast<size_t>(round + 2));
         EXPECT_EQ("bytes=" + std::to_string(onDisk) + "-", ranges()[round + 1]);
     }
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
+    EXPECT_EQ(0, sink.failed);  // a pause is no failure
     EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+// On a slow link progress keeps coming while the body arrives, yet no more
+// than the throttle lets through, and the final value always arrives.
+TEST_F(ZPDownloaderTest, ProgressOnASlowLinkIsThrottledAndEndsWithTheTotal) {
+    std::wstring url = publish("slow.apk", 300000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    DWORD start = GetTickCount();
+    downloader.download(url + L"?delay=100", path_);  // about 160 KB/s
+    ASSERT_TRUE(sink.awaitEnd());
+    DWORD elapsed = GetTickCount() - start;
+
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_EQ(300000, sink.received);
+    EXPECT_EQ(300000, sink.total);
+    EXPECT_GE(sink.progressCalls, 3) << elapsed << " ms";
+    EXPECT_LE(sink.progressCalls, static_cast<int>(elapsed / 500 + 2)) << elapsed << " ms";
 }
 
 TEST_F(ZPDownloaderTest, ResumesAfterTheProcessWasKilled) {
@@ -282,7 +312,7 @@ TEST_F(ZPDownloaderTest, ResumesAfterTheProcessWasKilled) {
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 600000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
     EXPECT_TRUE(test::readFile(path_) == source_);
 }

@@ -31,13 +31,12 @@ std::string DownloaderTest::source_;
 
 class LastProgress : public CHttpDownloader::IHttpDownloadSink {
 public:
-    bool onProgress(const char*, int size, int r, int t) override {
-        bytes += size;
+    void onProgress(int r, int t) override {
+        ++calls;
         received = r;
         total = t;
-        return true;
     }
-    int bytes = 0;
+    int calls = 0;
     int received = 0;
     int total = 0;
 };
@@ -58,7 +57,7 @@ TEST_F(DownloaderTest, ToFileReportsProgressAndLeavesNothingOnFailure) {
     LastProgress progress;
     ASSERT_TRUE(downloader.download2file(test::WebStub::url(L"/dl.bin"), path, &progress));
     EXPECT_TRUE(test::readFile(path) == source_);
-    EXPECT_EQ(static_cast<int>(source_.size()), progress.bytes);
+    EXPECT_GE(progress.calls, 1);
     EXPECT_EQ(progress.total, progress.received);
     EXPECT_EQ(static_cast<int>(source_.size()), progress.total);
 
