@@ -142,8 +142,11 @@ bool ufile::removeDir(const std::wstring& path) {
     std::wstring folder(full, n < MAX_PATH ? n : 0);
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
         folder.pop_back();
+    // The lookup also gives the entry's long name; a pattern would find
+    // some other entry.
     WIN32_FIND_DATAW data;
-    HANDLE find = folder.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(folder.c_str(), &data);
+    bool plain = !folder.empty() && folder.find_first_of(L"*?") == std::wstring::npos;
+    HANDLE find = plain ? FindFirstFileW(folder.c_str(), &data) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) {
         logger::doLog(4, L"path (=%s) not exist, delete dir failed!", path.c_str());
         return false;

@@ -61,11 +61,14 @@ TEST_F(ufileDirTest, RemoveDirOfAMissingFolderFails) {
     EXPECT_TRUE(log.has(L"path (=" + missing + L") not exist, delete dir failed!"));
 }
 
-TEST_F(ufileDirTest, RemoveDirRefusesAFile) {
+TEST_F(ufileDirTest, RemoveDirRefusesAFileAndAPattern) {
     std::wstring file = dir_ + L"\\file.txt";
     ASSERT_TRUE(test::writeFile(file, "f"));
-    EXPECT_FALSE(ufile::removeDir(file + L"\\"));
+    ASSERT_TRUE(ufile::makeDir(dir_ + L"\\folder"));
+    for (const std::wstring& path : {file + L"\\", dir_ + L"\\fol*", dir_ + L"\\folde?"})
+        EXPECT_FALSE(ufile::removeDir(path)) << testing::PrintToString(path);
     EXPECT_EQ("f", test::readFile(file));
+    EXPECT_TRUE(exists(dir_ + L"\\folder"));
 }
 
 TEST_F(ufileDirTest, RemoveDirAcceptsATrailingSeparatorAndARelativePath) {
