@@ -13,19 +13,27 @@ namespace {
 const DWORD kStopWaitMs = 2000;
 const wchar_t kFormHeader[] = L"Content-Type: application/x-www-form-urlencoded";
 const int kPartialContent = 206;
+const int kRangeNotSatisfiable = 416;
 }  // namespace
 
-ZPDownloader::ZPDownloader(IHttpDownloadSink* sink) : sink_(sink) {}
+ZPDownloader::ZPDownloader(IGameDownloadSink* sink) : sink_(sink) {}
 
 ZPDownloader::~ZPDownloader() {
-    client_.endRequest();
-    if (worker_) {
-        worker_->shutdown();
-        worker_->stop(kStopWaitMs);
-        delete worker_;
-    }
+    stopWorker();
     utility::ScopedLock hold(lock_);
     closeFile();
+}
+
+// The shutdown flag goes first: a transfer ended by its owner reports nothing.
+void ZPDownloader::stopWorker() {
+    if (worker_)
+        worker_->shutdown();
+    client_.endRequest();
+    if (worker_) {
+        worker_->stop(kStopWaitMs);
+        delete worker_;
+        worker_ = nullptr;
+    }
 }
 
 void ZPDownloader::download(const std::wstring& url, const std::wstring& path) {
@@ -37,25 +45,14 @@ void ZPDownloader::resume() {
 }
 
 void ZPDownloader::startTransfer(bool fromDownload, const std::wstring& url, const std::wstring& path) {
-    client_.endRequest();
-    if (worker_) {
-        worker_->shutdown();
-        worker_->stop(kStopWaitMs);
-        delete worker_;
-        worker_ = nullptr;
-    }
+    stopWorker();
     if (fromDownload) {
         url_ = url;
         path_ = path;
-    } else {
-        paused_ = false;
     }
+    paused_ = false;
     worker_ = new utility::ThreadBase();
     worker_->start(newRunable(this, &ZPDownloader::transfer));
-}
-
-bool ZPDownloader::isTransferring() const {
-    return worker_ && worker_->isRunning();
 }
 
 void ZPDownloader::pause() {
@@ -84,16 +81,66 @@ int ZPDownloader::probeTotalSize() {
 }
 
 void ZPDownloader::transfer() {
+    finished_ = false;
+    throttle_ = utility::ProgressThrottle();
+    run();
+    if (worker_->isShutdown())
+        return;
+    // Paused or failed: the owner learns the bytes now on disk, and a failure.
+    reportHeldProgress();
+    if (!finished_ && !paused_)
+        sink_->onFailed();
+}
+
+void ZPDownloader::reportHeldProgress() {
+    int received = 0, total = 0;
+    if (throttle_.flush(received, total))
+        sink_->onProgress(received, total);
+}
+
+void ZPDownloader::run() {
     unsigned long long size = 0;
     // Sizes are 32-bit by design: the low half of the file size is used.
     startOffset_ = utility::ufile::getFileSize(partialPath(), size) ? static_cast<int>(size & 0xFFFFFFFFu) : 0;
-    if (startOffset_ != 0 && expectedSize != 0 && probeTotalSize() != expectedSize) {
-        logger::doLog(5, L"check total Size is not. restart");
-        startOffset_ = 0;
-    }
     if (startOffset_ < 0)
         startOffset_ = 0;
+    if (startOffset_ != 0 && expectedSize != 0) {
+        int total = probeTotalSize();
+        if (total != expectedSize) {
+            logger::doLog(5, L"check total Size is not. restart");
+            startOffset_ = 0;
+        } else if (startOffset_ >= total && settle(total)) {
+            return;
+        }
+    }
+    status_ = 0;
+    request();
+    // A range from the end of the server's file on is refused (416): the
+    // partial file is already whole (the program ended, or the final move
+    // failed, after the last write) or larger than the file.
+    if (status_ == kRangeNotSatisfiable && startOffset_ > 0) {
+        int total = probeTotalSize();
+        if (total <= 0 || startOffset_ < total) {
+            logger::doLog(4, L"downloader error range from %d refused, server size %d", startOffset_, total);
+            return;
+        }
+        if (!settle(total))
+            request();
+    }
+}
 
+bool ZPDownloader::settle(int total) {
+    if (startOffset_ == total) {
+        logger::doLog(5, L"partial file already holds all %d bytes", total);
+        finish();
+        return true;
+    }
+    logger::doLog(5, L"partial file of %d bytes is larger than the server's %d, restart", startOffset_, total);
+    startOffset_ = 0;
+    return false;
+}
+
+void ZPDownloader::request() {
     std::wstring headers = std::wstring(kFormHeader) + L"\r\nRange:bytes=" + std::to_wstring(startOffset_) + L"-";
     logger::doLog(5, L"download file url : %s , start: %d", url_.c_str(), startOffset_);
     if (client_.initRequest(url_, headers, this))
@@ -101,6 +148,7 @@ void ZPDownloader::transfer() {
 }
 
 bool ZPDownloader::onResponse(int contentLength, int statusCode) {
+    status_ = statusCode;
     if (statusCode < 200 || statusCode > 299 || contentLength <= 0)
         return false;
     // A server that ignores the range sends the whole file: start over
@@ -141,7 +189,8 @@ bool ZPDownloader::onData(const char* data, int size) {
         return false;
     }
     writePos_ += size;
-    sink_->onProgress(data, size, writePos_, startOffset_ + contentLength_);
+    if (throttle_.update(writePos_, startOffset_ + contentLength_))
+        sink_->onProgress(writePos_, startOffset_ + contentLength_);
     DWORD written = 0;
     if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
         written != static_cast<DWORD>(size)) {
@@ -157,11 +206,17 @@ void ZPDownloader::onComplete() {
         utility::ScopedLock hold(lock_);
         closeFile();
     }
+    finish();
+}
+
+void ZPDownloader::finish() {
     if (!utility::ufile::moveFile(partialPath(), path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         // The partial file stays: the next attempt finds it whole.
         logger::doLog(4, L"downloader error move %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
         return;
     }
+    finished_ = true;
+    reportHeldProgress();
     sink_->onFinished(path_);
 }
 

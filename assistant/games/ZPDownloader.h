@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "utility/http/CHttpClient.h"
 #include "utility/http/IHttpClientSink.h"
+#include "utility/http/ProgressThrottle.h"
 #include "utility/system/ScopedHandle.h"
 #include "utility/thread/CriticalSection.h"
 
@@ -16,17 +18,22 @@ class ThreadBase;
 // the partial file to its final name once the whole body has arrived.
 class ZPDownloader : public utility::IHttpClientSink {
 public:
-    class IHttpDownloadSink {
+    // The owner's callbacks, all on the downloader's worker thread. A
+    // transfer ends with onFinished or onFailed, or with neither when the
+    // owner ended it (pause, a new download or resume, destruction).
+    class IGameDownloadSink {
     public:
-        virtual ~IHttpDownloadSink() = default;
-        // Worker thread, before the chunk is written: received = bytes in the
-        // file after it, total = the expected final size.
-        virtual bool onProgress(const char* data, int size, int received, int total) = 0;
+        virtual ~IGameDownloadSink() = default;
+        // received = bytes in the file, total = the expected final size.
+        // Throttled: at most about twice a second, the last value always.
+        virtual void onProgress(int received, int total) = 0;
         // The file is complete under its final name.
         virtual void onFinished(std::wstring path) = 0;
+        // The transfer failed; the partial file is kept for a resume.
+        virtual void onFailed() = 0;
     };
 
-    explicit ZPDownloader(IHttpDownloadSink* sink);
+    explicit ZPDownloader(IGameDownloadSink* sink);
     ~ZPDownloader() override;
     ZPDownloader(const ZPDownloader&) = delete;
     ZPDownloader& operator=(const ZPDownloader&) = delete;
@@ -35,8 +42,6 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
-    // True while a transfer's worker thread runs (main thread).
-    bool isTransferring() const;
 
     void onError(int code, int systemError) override;
     bool onResponse(int contentLength, int statusCode) override;
@@ -49,20 +54,32 @@ public:
 
 private:
     void startTransfer(bool fromDownload, const std::wstring& url, const std::wstring& path);
+    void stopWorker();
     void transfer();
+    void run();
+    void reportHeldProgress();
+    void request();
+    // The partial file reaches or passes the server's size total: a whole
+    // file is finished (true), a larger one restarts from 0 (false).
+    bool settle(int total);
+    void finish();
     int probeTotalSize();
     void closeFile();
     std::wstring partialPath() const { return path_ + L".tmp"; }
 
     utility::CHttpClient client_;
     utility::ThreadBase* worker_ = nullptr;
-    IHttpDownloadSink* sink_;
+    IGameDownloadSink* sink_;
     utility::ScopedHandle file_;  // the partial file, guarded by lock_
     std::wstring path_;
     int writePos_ = 0;
     int contentLength_ = 0;
     int startOffset_ = 0;
+    int status_ = 0;  // of the last reply, worker thread only
     utility::CriticalSection lock_;
     std::wstring url_;
-    bool paused_ = false;
+    std::atomic<bool> paused_{false};
+    // Worker thread only.
+    bool finished_ = false;
+    utility::ProgressThrottle throttle_;
 };

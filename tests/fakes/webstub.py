@@ -113,10 +113,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if range_header and "norange" not in query:
             m = re.fullmatch(r"\s*bytes\s*=\s*(\d+)-(\d*)\s*", range_header)
             if not m or int(m.group(1)) >= size:
+                # As nginx answers: the file's size in Content-Range and a
+                # short page as the body.
+                page = ("<html>\n<head><title>416 Requested Range Not Satisfiable</title></head>\n"
+                        "<body>\n<center><h1>416 Requested Range Not Satisfiable</h1></center>\n"
+                        "</body>\n</html>\n").encode("utf-8")
                 self.send_response(416)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(page)))
                 self.send_header("Content-Range", "bytes */%d" % size)
-                self.send_header("Content-Length", "0")
                 self.end_headers()
+                self.wfile.write(page)
                 return
             start = int(m.group(1))
             if m.group(2):

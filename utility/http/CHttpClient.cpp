@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <memory>
 
 #include "utility/http/CWinInetHttpConn.h"
 #include "utility/http/IHttpClientSink.h"
@@ -11,8 +11,30 @@
 namespace utility {
 
 namespace {
-const int kReadChunk = 32768;
+// Under Wine every socket receive costs two round trips to its server, so
+// large reads are what makes a download fast; but WinINet returns from a read
+// only once the whole buffer is filled. The read size therefore follows the
+// link: it doubles while full reads come back quickly, up to 1 MB, and drops
+// at once to what the link brings in a quick read when one takes long, so a
+// slow link still brings data, progress and a pause within a second (only
+// the one read during which a fast link turns slow can take longer).
+const int kMaxRead = 1024 * 1024;
+const int kMinRead = 4 * 1024;
+const int kFirstRead = 64 * 1024;
+const ULONGLONG kQuickReadMs = 100;
+const ULONGLONG kSlowReadMs = 300;
+
+int nextReadSize(int size, int got, ULONGLONG elapsedMs) {
+    if (elapsedMs > kSlowReadMs) {
+        long long fits = static_cast<long long>(got) * static_cast<long long>(kQuickReadMs) /
+                         static_cast<long long>(elapsedMs);
+        return fits > kMinRead ? static_cast<int>(fits) : kMinRead;
+    }
+    if (elapsedMs < kQuickReadMs && got == size)
+        return size * 2 < kMaxRead ? size * 2 : kMaxRead;
+    return size;
 }
+}  // namespace
 
 CHttpClient::CHttpClient(IHttpConnection* connection) : connection_(connection) {}
 
@@ -68,10 +90,16 @@ bool CHttpClient::sendRequest() {
     if (sink_ && !sink_->onResponse(contentLength, status))
         return false;
 
-    std::vector<char> buffer(kReadChunk);
+    // Sized to the body when it is smaller; never zero-filled, as fresh
+    // pages are costly under Wine.
+    const int capacity = contentLength > 0 && contentLength < kMaxRead ? contentLength : kMaxRead;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    int size = kFirstRead < capacity ? kFirstRead : capacity;
     int remaining = contentLength;
     for (;;) {
-        int n = connection_->read(buffer.data(), kReadChunk);
+        ULONGLONG started = GetTickCount64();
+        int n = connection_->read(buffer.get(), size);
+        ULONGLONG elapsed = GetTickCount64() - started;
         if (n < 0) {
             fail(kErrorRead);
             return false;
@@ -93,7 +121,7 @@ bool CHttpClient::sendRequest() {
         // Bytes beyond the announced length are not part of the body.
         if (remaining > 0 && n > remaining)
             n = remaining;
-        if (sink_ && !sink_->onData(buffer.data(), n)) {
+        if (sink_ && !sink_->onData(buffer.get(), n)) {
             fail(kErrorRead);
             return false;
         }
@@ -105,6 +133,9 @@ bool CHttpClient::sendRequest() {
                 return true;
             }
         }
+        size = nextReadSize(size, n, elapsed);
+        if (size > capacity)
+            size = capacity;
     }
 }
 

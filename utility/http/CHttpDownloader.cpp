@@ -2,6 +2,7 @@
 
 #include "utility/http/CHttpClient.h"
 #include "utility/http/IHttpClientSink.h"
+#include "utility/http/ProgressThrottle.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/thread/Runable.h"
@@ -67,8 +68,8 @@ public:
     }
     bool onData(const char* data, int size) override {
         received_ += size;
-        if (progress_)
-            progress_->onProgress(data, size, received_, total_);
+        if (progress_ && throttle_.update(received_, total_))
+            progress_->onProgress(received_, total_);
         DWORD written = 0;
         if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
             written != static_cast<DWORD>(size)) {
@@ -79,12 +80,18 @@ public:
     }
     void onComplete() override { complete_ = true; }
     bool complete() const { return complete_; }
-    void close() { file_.reset(); }
+    void close() {
+        file_.reset();
+        int received = 0, total = 0;
+        if (progress_ && throttle_.flush(received, total))
+            progress_->onProgress(received, total);
+    }
 
 private:
     std::wstring path_;
     IHttpDownloadSink* progress_;
     ScopedHandle file_;
+    ProgressThrottle throttle_;
     int total_ = 0;
     int received_ = 0;
     bool complete_ = false;

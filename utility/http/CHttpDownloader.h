@@ -20,9 +20,9 @@ public:
     class IHttpDownloadSink {
     public:
         virtual ~IHttpDownloadSink() = default;
-        // data and size: the chunk just received; received: body bytes so
-        // far; total: the announced size.
-        virtual bool onProgress(const char* data, int size, int received, int total) = 0;
+        // received: body bytes so far; total: the announced size. Throttled:
+        // at most about twice a second, the final value always.
+        virtual void onProgress(int received, int total) = 0;
     };
 
     // Replies read into memory are bounded: web replies are small, and a

@@ -7,10 +7,9 @@ namespace utility {
 class CHttpDownloaderEx::ProgressSink : public CHttpDownloader::IHttpDownloadSink {
 public:
     explicit ProgressSink(CHttpDownloaderEx& owner) : owner_(owner) {}
-    bool onProgress(const char*, int, int received, int total) override {
+    void onProgress(int received, int total) override {
         if (owner_.progress)
             owner_.progress(received, total);
-        return true;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedHandle.h"
 
 namespace utility {
 
@@ -13,37 +14,83 @@ bool isLink(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// A link to a folder is removed as a folder entry, a link to a file as a file.
-bool removeLink(const std::wstring& path, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return RemoveDirectoryW(path.c_str()) != FALSE;
-    return DeleteFileW(path.c_str()) != FALSE;
+// The path the system resolves an open entry to; empty on failure.
+std::wstring finalPath(HANDLE entry) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(entry, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (n >= path.size()) {
+        path.resize(n);
+        n = GetFinalPathNameByHandleW(entry, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    }
+    path.resize(n < path.size() ? n : 0);
+    return path;
 }
 
-// Entries are removed one by one; the answer is that of the folder itself.
-bool removeTree(const std::wstring& path) {
+// Opens an entry itself: a link is opened as the link, not as what it points
+// to.
+ScopedHandle openEntry(const std::wstring& path, DWORD access) {
+    return ScopedHandle(CreateFileW(path.c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Some systems (Wine) open a link as its target whatever the flags say, and
+// do not always mark links to files: an entry whose handle resolves anywhere
+// but to itself is a link that cannot be removed safely, so it is left alone.
+bool isItself(HANDLE entry, const std::wstring& expected, const std::wstring& path) {
+    std::wstring actual = finalPath(entry);
+    if (!actual.empty() && CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
+                                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL)
+        return true;
+    logger::doLog(4, L"%s resolves to %s, a link that cannot be removed here, left in place", path.c_str(),
+                  actual.c_str());
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return false;
+}
+
+// Marks the open entry for deletion; it goes when the handle closes. Works on
+// the handle, so a read-only flag is cleared on the entry itself.
+bool deleteOnClose(HANDLE entry, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        FILE_BASIC_INFO basic = {};
+        DWORD cleared = attributes & ~FILE_ATTRIBUTE_READONLY;
+        basic.FileAttributes = cleared ? cleared : FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic));
+    }
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+bool removeEntry(const std::wstring& path, DWORD attributes, const std::wstring& expected);
+
+// Removes what the folder holds; folder is the folder's own resolved path.
+void removeChildren(const std::wstring& path, const std::wstring& folder) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((path + L"\\*.*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            DWORD attributes = data.dwFileAttributes;
-            if (isLink(attributes)) {
-                removeLink(child, attributes);
-            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                if (attributes & FILE_ATTRIBUTE_READONLY)
-                    SetFileAttributesW(child.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    return RemoveDirectoryW(path.c_str()) != FALSE;
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            removeEntry(path + L"\\" + name, data.dwFileAttributes, folder + L"\\" + name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+// Removes one entry that must resolve to expected; a folder that is not a
+// link is emptied first (each of its entries checked the same way, so a
+// folder that is a link after all loses nothing). A link is removed as the
+// link, never followed.
+bool removeEntry(const std::wstring& path, DWORD attributes, const std::wstring& expected) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes))
+        removeChildren(path, expected);
+    // Opened for deletion only now: an open handle with delete access would
+    // keep the folder from being listed.
+    ScopedHandle entry = openEntry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (!entry || !isItself(entry.get(), expected, path))
+        return false;
+    return deleteOnClose(entry.get(), attributes);
 }
 
 }  // namespace
@@ -90,14 +137,32 @@ bool ufile::makeDir(const std::wstring& path) {
 }
 
 bool ufile::removeDir(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    wchar_t full[MAX_PATH] = {};
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    std::wstring folder(full, n < MAX_PATH ? n : 0);
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    // The lookup also gives the entry's long name; a pattern would find
+    // some other entry.
+    WIN32_FIND_DATAW data;
+    bool plain = !folder.empty() && folder.find_first_of(L"*?") == std::wstring::npos;
+    HANDLE find = plain ? FindFirstFileW(folder.c_str(), &data) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) {
         logger::doLog(4, L"path (=%s) not exist, delete dir failed!", path.c_str());
         return false;
     }
-    if (isLink(attributes))
-        return removeLink(path, attributes);
-    return removeTree(path);
+    FindClose(find);
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        logger::doLog(4, L"path (=%s) is not a folder, delete dir failed!", path.c_str());
+        return false;
+    }
+    // The folder must resolve to where its parent says it is, so a link given
+    // as the folder is removed as a link too, never followed.
+    ScopedHandle parent = openEntry(parentDir(folder), FILE_READ_ATTRIBUTES);
+    std::wstring expected = parent ? finalPath(parent.get()) : std::wstring();
+    if (!expected.empty() && expected.back() != L'\\')
+        expected += L'\\';
+    return removeEntry(folder, data.dwFileAttributes, expected + data.cFileName);
 }
 
 bool ufile::removeFile(const std::wstring& path) {

@@ -12,21 +12,34 @@ namespace {
 
 using utility::ufile;
 
-class Recorder : public ZPDownloader::IHttpDownloadSink {
+class Recorder : public ZPDownloader::IGameDownloadSink {
 public:
-    bool onProgress(const char*, int, int r, int t) override {
+    void onProgress(int r, int t) override {
         received = r;
         total = t;
-        return true;
+        ++progressCalls;
     }
     void onFinished(std::wstring path) override {
         finishedPath = path;
         ++finished;
     }
+    void onFailed() override { ++failed; }
+
+    // Waits for the next end of a transfer, finished or failed.
+    bool awaitEnd() {
+        int next = ++awaited_;
+        return test::pumpUntil([&] { return finished + failed >= next; }, 30000);
+    }
+
     std::atomic<int> received{0};
     std::atomic<int> total{0};
+    std::atomic<int> progressCalls{0};
     std::atomic<int> finished{0};
+    std::atomic<int> failed{0};
     std::wstring finishedPath;
+
+private:
+    int awaited_ = 0;
 };
 
 class ZPDownloaderTest : public ::testing::Test {
@@ -42,12 +55,8 @@ protected:
     std::wstring publish(const std::string& name, size_t size) {
         name_ = name;
         source_ = test::patternBytes(size, static_cast<unsigned>(size));
-        test::WebStub::publish(name, source_);
+        EXPECT_TRUE(test::WebStub::publish(name, source_)) << name;
         return test::WebStub::url(L"/" + std::wstring(name.begin(), name.end()));
-    }
-
-    static bool run(ZPDownloader& downloader) {
-        return test::pumpUntil([&] { return !downloader.isTransferring(); }, 30000);
     }
 
     std::string partial() const { return test::readFile(path_ + L".tmp"); }
@@ -61,11 +70,11 @@ protected:
 
 TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
     std::wstring url = publish("first.apk", 100000);
-    test::writeFile(path_, "an older copy");  // the final file is replaced
+    ASSERT_TRUE(test::writeFile(path_, "an older copy"));  // the final file is replaced
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(1, sink.finished);
     EXPECT_EQ(path_, sink.finishedPath);
@@ -78,12 +87,12 @@ TEST_F(ZPDownloaderTest, FirstDownloadAsksFromZeroAndMovesTheFileIntoPlace) {
 
 TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
     std::wstring url = publish("resume.apk", 5000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_TRUE(test::readFile(path_) == source_);
     // The size probe (no range), then the transfer from the partial size.
@@ -93,12 +102,12 @@ TEST_F(ZPDownloaderTest, ResumeFromAPartialFileWithTheExpectedSize) {
 
 TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
     std::wstring url = publish("mismatch.apk", 6000);
-    test::writeFile(path_ + L".tmp", test::patternBytes(8000, 99));  // longer than the new file
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", test::patternBytes(8000, 99)));  // longer than the new file
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 5000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ((std::vector<std::string>{"-", "bytes=0-"}), ranges());
     EXPECT_TRUE(test::readFile(path_) == source_);
@@ -107,11 +116,11 @@ TEST_F(ZPDownloaderTest, SizeMismatchRestartsFromZeroAndDropsStaleBytes) {
 
 TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
     std::wstring url = publish("noprobe.apk", 5000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(std::vector<std::string>{"bytes=1000-"}, ranges());
     EXPECT_TRUE(test::readFile(path_) == source_);
@@ -119,11 +128,11 @@ TEST_F(ZPDownloaderTest, NoProbeWithoutAnExpectedSize) {
 
 TEST_F(ZPDownloaderTest, ServerIgnoringTheRangeRestartsInsteadOfAppending) {
     std::wstring url = publish("norange.apk", 50000);
-    test::writeFile(path_ + L".tmp", source_.substr(0, 1000));
+    ASSERT_TRUE(test::writeFile(path_ + L".tmp", source_.substr(0, 1000)));
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url + L"?norange=1", path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_TRUE(test::readFile(path_) == source_);
     EXPECT_EQ(50000, sink.total);
@@ -146,13 +155,14 @@ TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFini
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.url.c_str());
         ufile::removeFile(path_);
-        test::writeFile(path_ + L".tmp", kept);
+        ASSERT_TRUE(test::writeFile(path_ + L".tmp", kept));
         Recorder sink;
         ZPDownloader downloader(&sink);
         downloader.download(c.url, path_);
-        ASSERT_TRUE(run(downloader));
+        ASSERT_TRUE(sink.awaitEnd());
 
         EXPECT_EQ(0, sink.finished);
+        EXPECT_EQ(1, sink.failed);
         EXPECT_FALSE(ufile::pathFileExist(path_));
         std::string now = partial();
         if (c.partialGrows) {
@@ -164,16 +174,59 @@ TEST_F(ZPDownloaderTest, RefusedAndFailedTransfersKeepThePartialFileAndNeverFini
     }
 }
 
-TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFile) {
+TEST_F(ZPDownloaderTest, FailedFinalMoveKeepsThePartialFileAndTheNextAttemptFinishes) {
     std::wstring url = publish("move.apk", 20000);
     ASSERT_TRUE(ufile::makeDir(path_ + L"\\busy"));  // a folder holds the final name
     Recorder sink;
     ZPDownloader downloader(&sink);
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
 
     EXPECT_EQ(0, sink.finished);
+    EXPECT_EQ(1, sink.failed);
     EXPECT_TRUE(partial() == source_);
+
+    ASSERT_TRUE(ufile::removeDir(path_));
+    downloader.download(url, path_);
+    ASSERT_TRUE(sink.awaitEnd());
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
+}
+
+// A partial file that reaches the end of the server's file: the range from
+// there is refused with 416, as real servers do.
+TEST_F(ZPDownloaderTest, PartialFileAtOrPastTheServersSizeFinishesOrRestarts) {
+    publish("whole.apk", 70000);
+    const std::string larger = source_ + test::patternBytes(3000, 7);
+    struct Case {
+        const char* name;
+        std::string partial;
+        int expectedSize;
+        std::vector<std::string> ranges;
+    } cases[] = {
+        {"whole, unknown size", source_, 0, {"bytes=70000-", "-"}},
+        {"whole, expected size", source_, 70000, {"-"}},
+        {"larger, unknown size", larger, 0, {"bytes=73000-", "-", "bytes=0-"}},
+        {"larger, expected size", larger, 70000, {"-", "bytes=0-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of its own per case, with the same bytes.
+        std::wstring url = publish("whole" + std::to_string(&c - cases) + ".apk", 70000);
+        ufile::removeFile(path_);
+        ASSERT_TRUE(test::writeFile(path_ + L".tmp", c.partial));
+        Recorder sink;
+        ZPDownloader downloader(&sink);
+        downloader.expectedSize = c.expectedSize;
+        downloader.download(url, path_);
+        ASSERT_TRUE(sink.awaitEnd());
+
+        EXPECT_EQ(1, sink.finished);
+        EXPECT_TRUE(test::readFile(path_) == source_);
+        EXPECT_FALSE(ufile::pathFileExist(path_ + L".tmp"));
+        EXPECT_EQ(c.ranges, ranges());
+    }
 }
 
 TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
@@ -184,13 +237,13 @@ TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
     for (int cut : {1, 999, 32767, 32768, 32769, 65536, 100001}) {
         SCOPED_TRACE(cut);
         downloader.download(url + L"?cut=" + std::to_wstring(cut), path_);
-        ASSERT_TRUE(run(downloader));
+        ASSERT_TRUE(sink.awaitEnd());
         size_t now = partial().size();
         EXPECT_EQ(before + static_cast<size_t>(cut), now);
         before = now;
     }
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
     EXPECT_TRUE(test::readFile(path_) == source_);
 }
@@ -199,12 +252,12 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
     std::wstring url = publish("pause.apk", 400000);
     Recorder sink;
     ZPDownloader downloader(&sink);
-    downloader.download(url + L"?delay=30", path_);
+    downloader.download(url + L"?delay=100", path_);
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(test::pumpUntil([&] { return sink.received > 50000 * (round + 1); }, 20000));
         downloader.pause();
         EXPECT_TRUE(downloader.isPaused());
-        ASSERT_TRUE(run(downloader));
+        // Nothing is written after pause returns.
         size_t onDisk = partial().size();
         EXPECT_TRUE(partial() == source_.substr(0, onDisk));
         downloader.resume();
@@ -213,9 +266,28 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
         EXPECT_GE(ranges().size(), static_cast<size_t>(round + 2));
         EXPECT_EQ("bytes=" + std::to_string(onDisk) + "-", ranges()[round + 1]);
     }
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
+    EXPECT_EQ(0, sink.failed);  // a pause is no failure
     EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+// On a slow link progress keeps coming while the body arrives, yet no more
+// than the throttle lets through, and the final value always arrives.
+TEST_F(ZPDownloaderTest, ProgressOnASlowLinkIsThrottledAndEndsWithTheTotal) {
+    std::wstring url = publish("slow.apk", 300000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    DWORD start = GetTickCount();
+    downloader.download(url + L"?delay=100", path_);  // about 160 KB/s
+    ASSERT_TRUE(sink.awaitEnd());
+    DWORD elapsed = GetTickCount() - start;
+
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_EQ(300000, sink.received);
+    EXPECT_EQ(300000, sink.total);
+    EXPECT_GE(sink.progressCalls, 3) << elapsed << " ms";
+    EXPECT_LE(sink.progressCalls, static_cast<int>(elapsed / 500 + 2)) << elapsed << " ms";
 }
 
 TEST_F(ZPDownloaderTest, ResumesAfterTheProcessWasKilled) {
@@ -240,7 +312,7 @@ TEST_F(ZPDownloaderTest, ResumesAfterTheProcessWasKilled) {
     ZPDownloader downloader(&sink);
     downloader.expectedSize = 600000;
     downloader.download(url, path_);
-    ASSERT_TRUE(run(downloader));
+    ASSERT_TRUE(sink.awaitEnd());
     EXPECT_EQ(1, sink.finished);
     EXPECT_TRUE(test::readFile(path_) == source_);
 }

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "assistant/games/ZPDownloader.h"
+#include "utility/system/ScopedHandle.h"
 #include "utility/thread/global.h"
 
 namespace {
-class Sink : public ZPDownloader::IHttpDownloadSink {
+class Sink : public ZPDownloader::IGameDownloadSink {
 public:
-    bool onProgress(const char*, int, int, int) override { return true; }
-    void onFinished(std::wstring) override {}
+    void onProgress(int, int) override {}
+    void onFinished(std::wstring) override { SetEvent(ended.get()); }
+    void onFailed() override { SetEvent(ended.get()); }
+    utility::ScopedHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 }  // namespace
 
@@ -22,7 +25,6 @@ int wmain(int argc, wchar_t** argv) {
     Sink sink;
     ZPDownloader downloader(&sink);
     downloader.download(argv[1], argv[2]);
-    while (downloader.isTransferring())
-        Sleep(50);
+    WaitForSingleObject(sink.ended.get(), INFINITE);
     return 0;
 }

@@ -50,7 +50,7 @@ protected:
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         source_ = test::patternBytes(200000, 1);
-        test::WebStub::publish("client.bin", source_);
+        ASSERT_TRUE(test::WebStub::publish("client.bin", source_));
     }
 
     CHttpClient* newClient() {

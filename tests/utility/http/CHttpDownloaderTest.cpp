@@ -17,8 +17,8 @@ class DownloaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         source_ = test::patternBytes(300000, 2);
-        test::WebStub::publish("dl.bin", source_);
-        test::WebStub::publish("big.json", test::patternBytes(CHttpDownloader::kMaxMemoryReply + 1, 3));
+        ASSERT_TRUE(test::WebStub::publish("dl.bin", source_));
+        ASSERT_TRUE(test::WebStub::publish("big.json", test::patternBytes(CHttpDownloader::kMaxMemoryReply + 1, 3)));
     }
     void SetUp() override { dir_ = test::makeTempDir(L"httpdl"); }
     void TearDown() override { test::removeTree(dir_); }
@@ -31,13 +31,12 @@ std::string DownloaderTest::source_;
 
 class LastProgress : public CHttpDownloader::IHttpDownloadSink {
 public:
-    bool onProgress(const char*, int size, int r, int t) override {
-        bytes += size;
+    void onProgress(int r, int t) override {
+        ++calls;
         received = r;
         total = t;
-        return true;
     }
-    int bytes = 0;
+    int calls = 0;
     int received = 0;
     int total = 0;
 };
@@ -58,7 +57,7 @@ TEST_F(DownloaderTest, ToFileReportsProgressAndLeavesNothingOnFailure) {
     LastProgress progress;
     ASSERT_TRUE(downloader.download2file(test::WebStub::url(L"/dl.bin"), path, &progress));
     EXPECT_TRUE(test::readFile(path) == source_);
-    EXPECT_EQ(static_cast<int>(source_.size()), progress.bytes);
+    EXPECT_GE(progress.calls, 1);
     EXPECT_EQ(progress.total, progress.received);
     EXPECT_EQ(static_cast<int>(source_.size()), progress.total);
 

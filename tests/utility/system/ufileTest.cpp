@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/TestSupport.h"
 #include "tests/utility/system/LogWatch.h"
 #include "utility/system/ufile.h"
@@ -47,7 +49,7 @@ TEST_F(ufileDirTest, RemoveDirDeletesTheWholeTree) {
     ASSERT_TRUE(ufile::makeDir(root + L"\\sub\\deeper"));
     ASSERT_TRUE(test::writeFile(root + L"\\a.txt", "a"));
     ASSERT_TRUE(test::writeFile(root + L"\\sub\\deeper\\b.txt", "b"));
-    SetFileAttributesW((root + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW((root + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(ufile::removeDir(root));
     EXPECT_FALSE(exists(root));
 }
@@ -59,18 +61,75 @@ TEST_F(ufileDirTest, RemoveDirOfAMissingFolderFails) {
     EXPECT_TRUE(log.has(L"path (=" + missing + L") not exist, delete dir failed!"));
 }
 
-TEST_F(ufileDirTest, RemoveDirRemovesALinkButNotWhatItPointsTo) {
-    std::wstring target = dir_ + L"\\precious";
-    ASSERT_TRUE(ufile::makeDir(target));
-    ASSERT_TRUE(test::writeFile(target + L"\\keep.txt", "keep"));
-    std::wstring root = dir_ + L"\\root";
-    ASSERT_TRUE(ufile::makeDir(root));
-    if (!CreateSymbolicLinkW((root + L"\\link").c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
-        GTEST_SKIP() << "no directory links here, error " << GetLastError();
+TEST_F(ufileDirTest, RemoveDirRefusesAFileAndAPattern) {
+    std::wstring file = dir_ + L"\\file.txt";
+    ASSERT_TRUE(test::writeFile(file, "f"));
+    ASSERT_TRUE(ufile::makeDir(dir_ + L"\\folder"));
+    for (const std::wstring& path : {file + L"\\", dir_ + L"\\fol*", dir_ + L"\\folde?"})
+        EXPECT_FALSE(ufile::removeDir(path)) << testing::PrintToString(path);
+    EXPECT_EQ("f", test::readFile(file));
+    EXPECT_TRUE(exists(dir_ + L"\\folder"));
+}
 
-    EXPECT_TRUE(ufile::removeDir(root));
-    EXPECT_FALSE(exists(root));
-    EXPECT_EQ("keep", test::readFile(target + L"\\keep.txt"));
+TEST_F(ufileDirTest, RemoveDirAcceptsATrailingSeparatorAndARelativePath) {
+    ASSERT_TRUE(ufile::makeDir(dir_ + L"\\a\\b"));
+    EXPECT_TRUE(ufile::removeDir(dir_ + L"\\a\\"));
+    EXPECT_FALSE(exists(dir_ + L"\\a"));
+
+    ASSERT_TRUE(ufile::makeDir(dir_ + L"\\rel\\sub"));
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+    EXPECT_TRUE(ufile::removeDir(L"rel"));
+    SetCurrentDirectoryW(before);
+    EXPECT_FALSE(exists(dir_ + L"\\rel"));
+}
+
+// The folder comes from the fixture "links" (make-links.sh), which makes real
+// symbolic links on the Linux side: a folder link, a link to an empty folder,
+// a file link and a folder link one level down, beside plain entries.
+TEST(ufileLinks, RemoveDirNeverFollowsALink) {
+    const wchar_t* base = _wgetenv(L"ZP_LINK_FIXTURE");
+    ASSERT_NE(nullptr, base) << "ZP_LINK_FIXTURE is not set: run through ctest";
+    std::wstring dir = base;
+    std::replace(dir.begin(), dir.end(), L'/', L'\\');
+    const std::wstring root = dir + L"\\root";
+    const std::wstring links[] = {root + L"\\folderlink", root + L"\\emptylink", root + L"\\filelink",
+                                  root + L"\\sub\\deeplink"};
+
+    // The set-up made links that this system presents as links: folder links
+    // carry the reparse-point mark and each link shows what it points to.
+    // (Wine does not mark a link to a file; it opens as the file itself.)
+    for (const std::wstring& link : {links[0], links[1], links[3]}) {
+        DWORD attributes = GetFileAttributesW(link.c_str());
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << testing::PrintToString(link);
+        ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << testing::PrintToString(link);
+    }
+    ASSERT_EQ("keep", test::readFile(links[0] + L"\\keep.txt"));
+    ASSERT_EQ("deep", test::readFile(links[3] + L"\\sub\\deep.txt"));
+    ASSERT_EQ("precious file", test::readFile(links[2]));
+
+    test::LogWatch log;
+    bool removed = ufile::removeDir(root);
+
+    // Nothing a link points to is touched.
+    EXPECT_EQ("keep", test::readFile(dir + L"\\precious\\keep.txt"));
+    EXPECT_EQ("deep", test::readFile(dir + L"\\precious\\sub\\deep.txt"));
+    EXPECT_EQ("precious file", test::readFile(dir + L"\\precious.txt"));
+    EXPECT_TRUE(exists(dir + L"\\empty"));
+    // Everything else goes.
+    EXPECT_FALSE(exists(root + L"\\plain.txt"));
+    EXPECT_FALSE(exists(root + L"\\sub\\inner.txt"));
+    // The answer is honest: true only when the folder, links included, is gone.
+    EXPECT_EQ(removed, !exists(root));
+    // Wine opens a link as what it points to whatever the flags say, so the
+    // link cannot be removed without touching its target there: it stays, and
+    // the log names it. Windows removes the link itself.
+    for (const std::wstring& link : links) {
+        if (exists(link)) {
+            EXPECT_TRUE(log.hasPrefix(link + L" resolves to ")) << testing::PrintToString(link);
+        }
+    }
 }
 
 }  // namespace
