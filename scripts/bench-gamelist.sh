@@ -31,20 +31,32 @@ WIN_DATA="Z:$(echo "$DATA" | tr / '\\')"
 # The first run writes the file both programs read; it also warms Wine.
 /usr/lib/wine/wine64 "$BUILD/bin/zpbench_gamelist.exe" "$WIN_DATA" | tr -d '\r' | head -n1
 
-field() { sed -n "s/.*$1 median \([0-9.]*\) ms.*/\1/p"; }
+# field OP wall|cpu: one figure of a program's line.
+field() {
+    if [ "$2" = wall ]; then sed -n "s/.* $1 median \([0-9.]*\) ms.*/\1/p"
+    else sed -n "s/.* $1 median [0-9.]* ms cpu \([0-9.]*\) ms.*/\1/p"; fi
+}
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 for i in $(seq "$RUNS"); do
     ours=$(/usr/lib/wine/wine64 "$BUILD/bin/zpbench_gamelist.exe" "$WIN_DATA" | tr -d '\r' | grep '^zputility')
     ref=$(/usr/lib/wine/wine64 "$BUILD/bin/zpbench_gamelist_pugixml.exe" "$WIN_DATA" | tr -d '\r')
-    echo "run $i: $ours | $ref"
-    echo "$ours" | field load >>"$WORK/ours.load"
-    echo "$ours" | field save >>"$WORK/ours.save"
-    echo "$ref" | field load >>"$WORK/ref.load"
-    echo "$ref" | field save >>"$WORK/ref.save"
+    echo "run $i: $ours"
+    echo "run $i: $ref"
+    for op in load save; do
+        for clock in wall cpu; do
+            echo "$ours" | field $op $clock >>"$WORK/ours.$op.$clock"
+            echo "$ref" | field $op $clock >>"$WORK/ref.$op.$clock"
+        done
+    done
 done
 
+# Wall time is what the user waits; CPU time is the steadier figure when the
+# machine is busy with other work.
 for op in load save; do
-    o=$(median <"$WORK/ours.$op")
-    r=$(median <"$WORK/ref.$op")
-    printf '%s: zputility %.2f ms, pugixml %.2f ms, ratio %.2fx\n' "$op" "$o" "$r" "$(echo "$o / $r" | bc -l)"
+    for clock in wall cpu; do
+        o=$(median <"$WORK/ours.$op.$clock")
+        r=$(median <"$WORK/ref.$op.$clock")
+        printf '%s (%s): zputility %.1f ms, pugixml %.1f ms, ratio %.2fx\n' "$op" "$clock" "$o" "$r" \
+            "$(echo "$o / $r" | bc -l)"
+    done
 done

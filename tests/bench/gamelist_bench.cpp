@@ -64,24 +64,25 @@ int wmain(int argc, wchar_t** argv) {
     unsigned long long size = 0;
     utility::ufile::getFileSize(probe.listPath(), size);
 
-    std::vector<double> loads, saves;
+    BenchSeries loads, saves;
     size_t loaded = 0;
     for (int round = 0; round < kRounds; ++round) {
         ZPGameModel model(dir);
-        double t0 = benchNowMs();
+        BenchSample start = benchNow();
         model.load();
-        double t1 = benchNowMs();
+        loads.add(benchSince(start));
+        start = benchNow();
         model.save();
-        double t2 = benchNowMs();
-        loads.push_back(t1 - t0);
-        saves.push_back(t2 - t1);
+        saves.add(benchSince(start));
         loaded = model.mainGames().size();
     }
     printf("gamelist.xml: %d records (%u main), %llu bytes, %d rounds\n", kRecords, static_cast<unsigned>(loaded),
            size, kRounds);
     // Saving is atomic: a temporary file, flushed, then moved over the list.
-    printf("zputility: %d records, load median %.2f ms, save median %.2f ms\n", kRecords, benchMedian(loads),
-           benchMedian(saves));
+    printf("zputility: %d records,", kRecords);
+    benchPrint("load", loads);
+    benchPrint("save", saves);
+    printf("\n");
     if (argc <= 1)
         utility::ufile::removeDir(dir.substr(0, dir.size() - 1));
     return loaded == static_cast<size_t>(kRecords - kRecords / 10) ? 0 : 1;

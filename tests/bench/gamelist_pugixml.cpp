@@ -93,22 +93,23 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring folder = argv[1];
     std::wstring in = folder + L"\\gamelist.xml";
     std::wstring out = folder + L"\\gamelist_pugixml.xml";
-    std::vector<double> loads, saves;
+    BenchSeries loads, saves;
     size_t loaded = 0;
     for (int round = 0; round < kRounds; ++round) {
-        double t0 = benchNowMs();
+        BenchSample start = benchNow();
         std::list<GameRecord> games = load(in);
-        double t1 = benchNowMs();
+        loads.add(benchSince(start));
+        start = benchNow();
         bool saved = save(games, out);
-        double t2 = benchNowMs();
+        saves.add(benchSince(start));
         if (!saved)
             return 1;
-        loads.push_back(t1 - t0);
-        saves.push_back(t2 - t1);
         loaded = games.size();
     }
     DeleteFileW(out.c_str());
-    printf("pugixml: %u records, load median %.2f ms, save median %.2f ms\n", static_cast<unsigned>(loaded),
-           benchMedian(loads), benchMedian(saves));
+    printf("pugixml: %u records,", static_cast<unsigned>(loaded));
+    benchPrint("load", loads);
+    benchPrint("save", saves);
+    printf("\n");
     return loaded > 0 ? 0 : 1;
 }
