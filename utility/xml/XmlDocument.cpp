@@ -15,8 +15,9 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// UTF-8 to UTF-16 into out (room for n characters), stopping at the first
-// zero byte; answers the number of characters. Anything that is not a
+// UTF-8 to UTF-16 into out (room for n characters; it may share memory with
+// the bytes as long as no unit is written over a byte not yet read), stopping
+// at the first zero byte; answers the number of characters. Anything that is not a
 // well-formed sequence reads as one "?" and counts in replaced; the bytes
 // after a sequence cut short are read again as the start of the next one.
 size_t decodeUtf8(const char* bytes, size_t n, wchar_t* out, int& replaced) {
@@ -199,21 +200,24 @@ std::unique_ptr<wchar_t[]> XmlDocument::readText(const std::wstring& path, size_
         SetLastError(ERROR_FILE_TOO_LARGE);
         return nullptr;
     }
-    // Neither buffer is zero-filled: both are written whole before use.
+    // One buffer, not zero-filled: the bytes are read into its upper half
+    // and decoded forward into it. A character never takes more units than
+    // bytes, so the output (two bytes a unit) never overtakes the input:
+    // after i bytes, at most 2 * i <= capacity + i bytes are written.
     const size_t capacity = static_cast<size_t>(size.QuadPart);
-    std::unique_ptr<char[]> bytes(new char[capacity]);
+    std::unique_ptr<wchar_t[]> text(new wchar_t[capacity]);
+    char* const bytes = reinterpret_cast<char*>(text.get()) + capacity;
     size_t done = 0;
     while (done < capacity) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), bytes.get() + done, static_cast<DWORD>(capacity - done), &read, nullptr))
+        if (!ReadFile(file.get(), bytes + done, static_cast<DWORD>(capacity - done), &read, nullptr))
             return nullptr;
         if (read == 0)
             break;
         done += read;
     }
-    std::unique_ptr<wchar_t[]> text(new wchar_t[done]);
     int replaced = 0;
-    length = decodeUtf8(bytes.get(), done, text.get(), replaced);
+    length = decodeUtf8(bytes, done, text.get(), replaced);
     replacedBytes_ = replaced > 0;
     return text;
 }
