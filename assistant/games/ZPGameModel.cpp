@@ -36,7 +36,8 @@ GameRecord readRecord(const XmlElement& e, bool& complete) {
     r.totalsize = -1;
     r.gamename = e.attribute(L"gamename");
     r.package = e.attribute(L"package");
-    std::wstring vmIndex = e.attribute(L"vmIndex");
+    // Attribute values are followed by a zero: _wtoi reads them in place.
+    std::wstring_view vmIndex = e.attribute(L"vmIndex");
     complete = !r.gamename.empty() && !r.package.empty() && !vmIndex.empty();
     if (!complete)
         return r;
@@ -44,24 +45,25 @@ GameRecord readRecord(const XmlElement& e, bool& complete) {
     r.gameid = e.attribute(L"gameid");
     r.url = e.attribute(L"url");
     r.apkpath = e.attribute(L"apkpath");
-    std::wstring downloaded = e.attribute(L"downloaded");
+    std::wstring_view downloaded = e.attribute(L"downloaded");
     r.downloaded = downloaded.empty() || downloaded == L"1";
     r.iconUrl = e.attribute(L"iconUrl");
     r.installed = e.attribute(L"installed");
-    r.vmIndex = _wtoi(vmIndex.c_str());
-    std::wstring recvsize = e.attribute(L"recvsize");
+    r.vmIndex = _wtoi(vmIndex.data());
+    std::wstring_view recvsize = e.attribute(L"recvsize");
     if (!recvsize.empty())
-        r.recvsize = _wtoi(recvsize.c_str());
-    std::wstring totalsize = e.attribute(L"totalsize");
+        r.recvsize = _wtoi(recvsize.data());
+    std::wstring_view totalsize = e.attribute(L"totalsize");
     if (!totalsize.empty())
-        r.totalsize = _wtoi(totalsize.c_str());
+        r.totalsize = _wtoi(totalsize.data());
     r.status = (r.totalsize == r.recvsize && r.totalsize > 0) ? GameReady : GamePaused;
     return r;
 }
 
 std::unique_ptr<XmlElement> writeRecord(const GameRecord& r) {
     auto e = std::make_unique<XmlElement>(L"game");
-    e->setAttribute(L"vmIndex", std::to_wstring(r.vmIndex));
+    wchar_t number[16];
+    e->setAttribute(L"vmIndex", _itow(r.vmIndex, number, 10));
     e->setAttribute(L"gamename", r.gamename);
     e->setAttribute(L"gameid", r.gameid);
     e->setAttribute(L"installed", r.installed);
@@ -69,8 +71,8 @@ std::unique_ptr<XmlElement> writeRecord(const GameRecord& r) {
     e->setAttribute(L"activity", r.activity);
     e->setAttribute(L"url", r.url);
     e->setAttribute(L"apkpath", r.apkpath);
-    e->setAttribute(L"recvsize", std::to_wstring(r.recvsize));
-    e->setAttribute(L"totalsize", std::to_wstring(r.totalsize));
+    e->setAttribute(L"recvsize", _itow(r.recvsize, number, 10));
+    e->setAttribute(L"totalsize", _itow(r.totalsize, number, 10));
     e->setAttribute(L"downloaded", r.downloaded ? L"1" : L"0");
     e->setAttribute(L"iconUrl", r.iconUrl);
     return e;

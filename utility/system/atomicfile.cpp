@@ -11,7 +11,7 @@ namespace utility {
 
 namespace {
 
-bool writeAll(HANDLE file, const std::string& bytes) {
+bool writeAll(HANDLE file, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
@@ -25,7 +25,7 @@ bool writeAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-bool atomicfile::write(const std::wstring& path, const std::string& bytes) {
+bool atomicfile::write(const std::wstring& path, std::string_view bytes) {
     std::wstring temp = path + L".tmp";
     {
         ScopedHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

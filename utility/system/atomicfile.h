@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace utility {
 
@@ -12,7 +13,7 @@ class atomicfile {
 public:
     // False (logged with the system error code) when any step fails; the
     // target is then untouched and the temporary file removed.
-    static bool write(const std::wstring& path, const std::string& bytes);
+    static bool write(const std::wstring& path, std::string_view bytes);
 };
 
 }  // namespace utility

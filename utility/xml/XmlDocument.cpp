@@ -15,17 +15,14 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// UTF-8 to UTF-16, stopping at the first zero byte. Anything that is not a
+// UTF-8 to UTF-16 into out (room for n characters; it may share memory with
+// the bytes as long as no unit is written over a byte not yet read), stopping
+// at the first zero byte; answers the number of characters. Anything that is not a
 // well-formed sequence reads as one "?" and counts in replaced; the bytes
 // after a sequence cut short are read again as the start of the next one.
-// The output is written through a pointer: per-character appends cost more
-// than the whole decoding for files of some megabytes.
-std::wstring decodeUtf8(const std::string& bytes, int& replaced) {
-    std::wstring out(bytes.size(), L'\0');
-    wchar_t* w = out.empty() ? nullptr : &out[0];
-    wchar_t* const start = w;
+size_t decodeUtf8(const char* bytes, size_t n, wchar_t* out, int& replaced) {
+    wchar_t* w = out;
     replaced = 0;
-    const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -60,151 +57,178 @@ std::wstring decodeUtf8(const std::string& bytes, int& replaced) {
         }
         i += len;
     }
-    out.resize(w - start);
-    return out;
+    return w - out;
 }
 
-// UTF-16 to UTF-8; surrogate pairs become one four-byte sequence, a surrogate
-// without its partner becomes "?".
-std::string encodeUtf8(const std::wstring& text) {
-    std::string out(text.size() * 3, '\0');
-    char* p = out.empty() ? nullptr : &out[0];
-    char* const start = p;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned long cp = static_cast<unsigned short>(text[i]);
-        if (cp < 0x80) {
-            *p++ = static_cast<char>(cp);
-            continue;
-        }
-        if (cp >= 0xD800 && cp <= 0xDFFF) {
-            unsigned long low = i + 1 < n ? static_cast<unsigned short>(text[i + 1]) : 0;
-            if (cp > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
-                *p++ = '?';
+// Writes a document as UTF-8, escaped, through a raw pointer into a buffer
+// sized for the worst case up front: no growing copies and no zero-filled
+// room (fresh pages are what a save of a large list mostly costs).
+class Utf8Writer {
+public:
+    enum Escape { kNone, kText, kAttribute };
+
+    // The most bytes a document can take: six per character ("&quot;") and
+    // the fixed markup around elements and attributes.
+    static size_t bound(const XmlElement& e) {
+        size_t n = 6 * (2 * e.name().size() + e.text().size()) + 16;
+        for (int i = 0; i < e.attributeCount(); ++i)
+            n += 6 * (e.attributeName(i).size() + e.attributeValue(i).size()) + 4;
+        for (int i = 0; i < e.childCount(); ++i)
+            n += bound(*e.child(i));
+        return n;
+    }
+
+    explicit Utf8Writer(char* out) : start_(out), p_(out) {}
+    size_t size() const { return p_ - start_; }
+
+    void markup(const char* ascii) {
+        while (*ascii)
+            *p_++ = *ascii++;
+    }
+
+    // Surrogate pairs become one four-byte sequence, a surrogate without its
+    // partner becomes "?". Attribute values also carry control characters
+    // as character references: a raw line break or tab would be read back as
+    // a blank by other XML readers, and a raw zero would end the file for
+    // ours.
+    void text(std::wstring_view text, Escape escape) {
+        const size_t n = text.size();
+        for (size_t i = 0; i < n; ++i) {
+            unsigned long cp = static_cast<unsigned short>(text[i]);
+            if (cp < 0x80) {
+                ascii(static_cast<char>(cp), escape);
                 continue;
             }
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (cp >> 18));
-            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                unsigned long low = i + 1 < n ? static_cast<unsigned short>(text[i + 1]) : 0;
+                if (cp > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
+                    *p_++ = '?';
+                    continue;
+                }
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+            if (cp < 0x800) {
+                *p_++ = static_cast<char>(0xC0 | (cp >> 6));
+                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                *p_++ = static_cast<char>(0xE0 | (cp >> 12));
+                *p_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                *p_++ = static_cast<char>(0xF0 | (cp >> 18));
+                *p_++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *p_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
         }
     }
-    out.resize(p - start);
-    return out;
-}
 
-bool needsEscape(wchar_t c, bool attribute) {
-    if (c == L'<' || c == L'&' || c == L'>')
-        return true;
-    return attribute && (c == L'\'' || c == L'"' || c < 0x20);
-}
-
-// Attribute values also carry control characters as character references:
-// a raw line break or tab would be read back as a blank by other XML readers,
-// and a raw zero would end the file for ours. Runs without special characters
-// are copied whole.
-void appendEscaped(std::wstring& out, const std::wstring& value, bool attribute) {
-    const wchar_t* s = value.data();
-    const wchar_t* const end = s + value.size();
-    while (s < end) {
-        const wchar_t* run = s;
-        while (s < end && !needsEscape(*s, attribute))
-            ++s;
-        out.append(run, s);
-        if (s == end)
+    void element(const XmlElement& e) {
+        markup("<");
+        text(e.name(), kNone);
+        for (int i = 0; i < e.attributeCount(); ++i) {
+            markup(" ");
+            text(e.attributeName(i), kNone);
+            markup("=\"");
+            text(e.attributeValue(i), kAttribute);
+            markup("\"");
+        }
+        if (e.childCount() == 0 && e.text().empty()) {
+            markup("/>\r\n");
             return;
-        switch (*s) {
-        case L'<': out += L"&lt;"; break;
-        case L'&': out += L"&amp;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'\'': out += L"&apos;"; break;
-        case L'"': out += L"&quot;"; break;
-        default:
-            out += L"&#";
-            out += std::to_wstring(static_cast<int>(*s));
-            out += L';';
         }
-        ++s;
+        markup(">");
+        text(e.text(), kText);
+        if (e.childCount() > 0) {
+            markup("\r\n");
+            for (int i = 0; i < e.childCount(); ++i)
+                element(*e.child(i));
+        }
+        markup("</");
+        text(e.name(), kNone);
+        markup(">\r\n");
     }
-}
 
-void appendElement(std::wstring& out, const XmlElement& element) {
-    out += L'<';
-    out += element.name();
-    for (const XmlElement::Attribute& a : element.attributes()) {
-        out += L' ';
-        out += a.first;
-        out += L"=\"";
-        appendEscaped(out, a.second, true);
-        out += L'"';
+private:
+    void ascii(char c, Escape escape) {
+        if (escape == kNone) {
+            *p_++ = c;
+            return;
+        }
+        switch (c) {
+        case '<': markup("&lt;"); return;
+        case '&': markup("&amp;"); return;
+        case '>': markup("&gt;"); return;
+        }
+        if (escape == kAttribute) {
+            switch (c) {
+            case '\'': markup("&apos;"); return;
+            case '"': markup("&quot;"); return;
+            }
+            if (c < 0x20) {
+                *p_++ = '&';
+                *p_++ = '#';
+                if (c >= 10)
+                    *p_++ = static_cast<char>('0' + c / 10);
+                *p_++ = static_cast<char>('0' + c % 10);
+                *p_++ = ';';
+                return;
+            }
+        }
+        *p_++ = c;
     }
-    if (element.childCount() == 0 && element.text().empty()) {
-        out += L"/>\r\n";
-        return;
-    }
-    out += L'>';
-    appendEscaped(out, element.text(), false);
-    if (element.childCount() > 0) {
-        out += L"\r\n";
-        for (int i = 0; i < element.childCount(); ++i)
-            appendElement(out, *element.child(i));
-    }
-    out += L"</";
-    out += element.name();
-    out += L">\r\n";
-}
+
+    char* const start_;
+    char* p_;
+};
 
 }  // namespace
 
 XmlDocument::XmlDocument() : declaration_(L"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n") {}
 
-bool XmlDocument::readText(const std::wstring& path, std::wstring& text) {
+std::unique_ptr<wchar_t[]> XmlDocument::readText(const std::wstring& path, size_t& length) {
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        return false;
+        return nullptr;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size))
-        return false;
+        return nullptr;
     // The data files are small; anything near the address space is not ours.
     if (size.QuadPart > 0x40000000) {
         SetLastError(ERROR_FILE_TOO_LARGE);
-        return false;
+        return nullptr;
     }
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    // One buffer, not zero-filled: the bytes are read into its upper half
+    // and decoded forward into it. A character never takes more units than
+    // bytes, so the output (two bytes a unit) never overtakes the input:
+    // after i bytes, at most 2 * i <= capacity + i bytes are written.
+    const size_t capacity = static_cast<size_t>(size.QuadPart);
+    std::unique_ptr<wchar_t[]> text(new wchar_t[capacity]);
+    char* const bytes = reinterpret_cast<char*>(text.get()) + capacity;
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < capacity) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), &bytes[done], static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return false;
+        if (!ReadFile(file.get(), bytes + done, static_cast<DWORD>(capacity - done), &read, nullptr))
+            return nullptr;
         if (read == 0)
             break;
         done += read;
     }
-    bytes.resize(done);
     int replaced = 0;
-    text = decodeUtf8(bytes, replaced);
+    length = decodeUtf8(bytes, done, text.get(), replaced);
     replacedBytes_ = replaced > 0;
-    return true;
+    return text;
 }
 
 bool XmlDocument::loadFromFile(const std::wstring& path) {
-    std::wstring text;
-    if (!readText(path, text))
+    size_t length = 0;
+    std::unique_ptr<wchar_t[]> text = readText(path, length);
+    if (!text)
         return false;
     XmlParser parser;
-    if (!parser.parse(text)) {
+    if (!parser.parse(std::wstring_view(text.get(), length))) {
         logger::doLog(4, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
         SetLastError(ERROR_INVALID_DATA);
         return false;
@@ -214,11 +238,12 @@ bool XmlDocument::loadFromFile(const std::wstring& path) {
 }
 
 bool XmlDocument::salvageFromFile(const std::wstring& path) {
-    std::wstring text;
-    if (!readText(path, text))
+    size_t length = 0;
+    std::unique_ptr<wchar_t[]> text = readText(path, length);
+    if (!text)
         return false;
     XmlParser parser;
-    parser.parse(text);
+    parser.parse(std::wstring_view(text.get(), length));
     std::unique_ptr<XmlElement> root = parser.takeRoot();
     if (!root)
         return false;
@@ -229,9 +254,11 @@ bool XmlDocument::salvageFromFile(const std::wstring& path) {
 bool XmlDocument::saveToFile(const std::wstring& path) const {
     if (!root_)
         return false;
-    std::wstring text = declaration_;
-    appendElement(text, *root_);
-    return atomicfile::write(path, encodeUtf8(text));
+    std::unique_ptr<char[]> bytes(new char[declaration_.size() + Utf8Writer::bound(*root_)]);
+    Utf8Writer writer(bytes.get());
+    writer.text(declaration_, Utf8Writer::kNone);
+    writer.element(*root_);
+    return atomicfile::write(path, std::string_view(bytes.get(), writer.size()));
 }
 
 void XmlDocument::attachElement(std::unique_ptr<XmlElement> root) {

@@ -34,7 +34,8 @@ public:
     bool replacedBytes() const { return replacedBytes_; }
 
 private:
-    bool readText(const std::wstring& path, std::wstring& text);
+    // The file decoded from UTF-8; null when it cannot be read.
+    std::unique_ptr<wchar_t[]> readText(const std::wstring& path, size_t& length);
 
     std::wstring declaration_;
     std::unique_ptr<XmlElement> root_;

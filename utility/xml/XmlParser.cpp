@@ -96,7 +96,7 @@ void appendDecoded(std::wstring& out, const wchar_t* s, const wchar_t* end) {
 
 }  // namespace
 
-bool XmlParser::parse(const std::wstring& text) {
+bool XmlParser::parse(std::wstring_view text) {
     text_ = text;
     pos_ = 0;
     root_.reset();
@@ -143,10 +143,8 @@ bool XmlParser::parseMarkup() {
         size_t body = start + 9;
         if (!skipPast(L"]]>", body, L"CDATA Section"))
             return false;
-        if (!open_.empty() && open_.back().collectText) {
-            XmlElement* e = open_.back().element;
-            e->setText(e->text() + text_.substr(body, pos_ - 3 - body));
-        }
+        if (!open_.empty() && open_.back().collectText)
+            open_.back().element->appendText(text_.substr(body, pos_ - 3 - body));
         return true;
     }
     if (startsWith(L"<!DOCTYPE"))
@@ -159,7 +157,7 @@ bool XmlParser::parseStartTag() {
     size_t end = start + 1;
     while (end < text_.size() && !endsName(text_[end]))
         ++end;
-    auto element = std::make_unique<XmlElement>(text_.substr(start + 1, end - start - 1));
+    auto element = std::make_unique<XmlElement>(std::wstring(text_.substr(start + 1, end - start - 1)));
     pos_ = end;
     bool empty = false;
     if (!parseAttributes(*element, start, empty))
@@ -181,31 +179,35 @@ bool XmlParser::parseStartTag() {
     return true;
 }
 
+// The attributes are read first and stored after the tag is complete, so
+// that the element allocates their room once.
 bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& empty) {
     const size_t n = text_.size();
+    raw_.clear();
+    size_t chars = 0;
     for (;;) {
         while (pos_ < n && isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
             break;
         wchar_t c = text_[pos_];
-        if (c == L'>') {
+        if (c == L'>' || c == L'/') {
+            if (c == L'/') {
+                if (pos_ + 1 >= n)
+                    break;
+                if (text_[pos_ + 1] != L'>')
+                    return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
+                empty = true;
+                ++pos_;
+            }
             ++pos_;
-            return true;
-        }
-        if (c == L'/') {
-            if (pos_ + 1 >= n)
-                break;
-            if (text_[pos_ + 1] != L'>')
-                return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
-            pos_ += 2;
-            empty = true;
+            storeAttributes(element, chars);
             return true;
         }
         size_t nameStart = pos_;
         while (pos_ < n && !endsName(text_[pos_]))
             ++pos_;
-        std::wstring name = text_.substr(nameStart, pos_ - nameStart);
+        std::wstring_view name = text_.substr(nameStart, pos_ - nameStart);
         while (pos_ < n && isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
@@ -221,24 +223,36 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
         if (quote != L'"' && quote != L'\'')
             return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
         size_t close = text_.find(quote, pos_ + 1);
-        if (close == std::wstring::npos)
+        if (close == std::wstring_view::npos)
             break;
-        std::wstring value;
-        appendDecoded(value, text_.data() + pos_ + 1, text_.data() + close);
-        element.setAttribute(std::move(name), std::move(value));
+        raw_.push_back(RawAttribute{name, text_.substr(pos_ + 1, close - pos_ - 1)});
+        chars += name.size() + close - pos_ - 1;
         pos_ = close + 1;
     }
     return fail(L"%s at offset %d unterminated", L"Element tag", static_cast<int>(tagOffset));
 }
 
+void XmlParser::storeAttributes(XmlElement& element, size_t chars) {
+    element.reserveAttributes(raw_.size(), chars);
+    for (const RawAttribute& a : raw_) {
+        if (a.value.find(L'&') == std::wstring_view::npos) {
+            element.setAttribute(a.name, a.value);
+        } else {
+            decoded_.clear();
+            appendDecoded(decoded_, a.value.data(), a.value.data() + a.value.size());
+            element.setAttribute(a.name, decoded_);
+        }
+    }
+}
+
 bool XmlParser::parseEndTag() {
     size_t start = pos_;
     size_t close = text_.find(L'>', start + 2);
-    if (close == std::wstring::npos)
+    if (close == std::wstring_view::npos)
         return fail(L"%s at offset %d unterminated", L"Element end tag", static_cast<int>(start));
-    std::wstring name = text_.substr(start + 2, close - start - 2);
+    std::wstring_view name = text_.substr(start + 2, close - start - 2);
     while (!name.empty() && isBlank(name.back()))
-        name.pop_back();
+        name.remove_suffix(1);
     pos_ = close + 1;
 
     for (size_t i = open_.size(); i-- > 0;) {
@@ -246,18 +260,19 @@ bool XmlParser::parseEndTag() {
             continue;
         if (i + 1 != open_.size()) {
             const Open& inner = open_.back();
-            return fail(L"End tag '%s' at offset %d does not match start tag '%s' at offset %d", name.c_str(),
+            return fail(L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
+                        std::wstring(name).c_str(),
                         static_cast<int>(start), inner.element->name().c_str(), static_cast<int>(inner.offset));
         }
         open_.pop_back();
         return true;
     }
-    return fail(L"No start tag for end tag '%s' at offset %d", name.c_str(), static_cast<int>(start));
+    return fail(L"No start tag for end tag '%s' at offset %d", std::wstring(name).c_str(), static_cast<int>(start));
 }
 
 bool XmlParser::skipPast(const wchar_t* terminator, size_t from, const wchar_t* what) {
     size_t at = text_.find(terminator, from);
-    if (at == std::wstring::npos)
+    if (at == std::wstring_view::npos)
         return fail(L"%s at offset %d unterminated", what, static_cast<int>(pos_));
     pos_ = at + wcslen(terminator);
     return true;
@@ -273,12 +288,12 @@ bool XmlParser::skipDoctype() {
         wchar_t c = text_[i];
         if (c == L'"' || c == L'\'') {
             size_t close = text_.find(c, i + 1);
-            if (close == std::wstring::npos)
+            if (close == std::wstring_view::npos)
                 break;
             i = close;
         } else if (c == L'<' && text_.compare(i, 4, L"<!--") == 0) {
             size_t close = text_.find(L"-->", i + 4);
-            if (close == std::wstring::npos)
+            if (close == std::wstring_view::npos)
                 break;
             i = close + 2;
         } else if (c == L'[') {
@@ -295,13 +310,12 @@ bool XmlParser::skipDoctype() {
 
 void XmlParser::parseText() {
     size_t end = text_.find(L'<', pos_);
-    if (end == std::wstring::npos)
+    if (end == std::wstring_view::npos)
         end = text_.size();
     if (!open_.empty() && open_.back().collectText) {
-        XmlElement* e = open_.back().element;
-        std::wstring text = e->text();
-        appendDecoded(text, text_.data() + pos_, text_.data() + end);
-        e->setText(text);
+        decoded_.clear();
+        appendDecoded(decoded_, text_.data() + pos_, text_.data() + end);
+        open_.back().element->appendText(decoded_);
     }
     pos_ = end;
 }
