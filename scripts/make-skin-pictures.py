@@ -203,12 +203,11 @@ def installer():
         c.line(244, 206, 274, 176, 5, TEAL)
     background('setup_wnd_back_end', done)
 
-    strip(10, 10, (PANEL_EDGE, GREY_HOT, BLUE),
-          lambda c, x, col: (c.round_rect(x, 0, x + 10, 10, 4, col),
-                             c.round_rect(x + 1, 1, x + 9, 9, 3, rgba('#FF161C28')))).save('installer/browse_button.png')
-    strip(10, 10, (rgba('#FFE5484D'),),
-          lambda c, x, col: (c.round_rect(x, 0, x + 10, 10, 4, col),
-                             c.round_rect(x + 1, 1, x + 9, 9, 3, rgba('#FF161C28')))).save('installer/error_edit_bg.png')
+    def edit_frame(c, x, col):
+        c.round_rect(x, 0, x + 10, 10, 4, col)
+        c.round_rect(x + 1, 1, x + 9, 9, 3, title)
+    strip(10, 10, (PANEL_EDGE, GREY_HOT, BLUE), edit_frame).save('installer/browse_button.png')
+    strip(10, 10, (rgba('#FFE5484D'),), edit_frame).save('installer/error_edit_bg.png')
     strip(10, 10, (BLUE, BLUE_HOT, BLUE_DOWN, GREY),
           lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save('installer/install_btn.png')
     strip(10, 10, (GREY, GREY_HOT, GREY_DOWN),

@@ -109,6 +109,15 @@ protected:
         test::removeTree(folder);
         created_.push_back(folder);
     }
+    // C:\Morlex\<name>\assistant\, created empty and registered as the
+    // install folder of an earlier installation.
+    std::wstring registeredFolder(const std::wstring& name) {
+        freshFolder(L"C:\\Morlex\\" + name);
+        const std::wstring folder = L"C:\\Morlex\\" + name + L"\\assistant\\";
+        registerFolder(folder);
+        utility::ufile::makeDir(folder);
+        return folder;
+    }
 
     installtest::ProductTraces traces_;
     std::vector<std::wstring> created_;
@@ -239,10 +248,7 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
 }
 
 TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsFolder) {
-    const std::wstring folder = L"C:\\Morlex\\update\\assistant\\";
-    freshFolder(L"C:\\Morlex\\update");
-    registerFolder(folder);
-    ASSERT_TRUE(utility::ufile::makeDir(folder));
+    const std::wstring folder = registeredFolder(L"update");
     ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "damaged by a broken update"));
     const std::wstring log = utility::ufile::appdataDir() + L"\\Morlex2\\log\\zpassistant.log";
     DeleteFileW(log.c_str());
@@ -266,10 +272,7 @@ TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsF
 }
 
 TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
-    const std::wstring folder = L"C:\\Morlex\\game\\assistant\\";
-    freshFolder(L"C:\\Morlex\\game");
-    registerFolder(folder);
-    ASSERT_TRUE(utility::ufile::makeDir(folder));
+    const std::wstring folder = registeredFolder(L"game");
     ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml",
                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games><game vmIndex=\"0\" "
                                 "gamename=\"Old\" package=\"com.old\" downloaded=\"1\"/></games>"));
@@ -300,10 +303,7 @@ TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
 }
 
 TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistration) {
-    const std::wstring folder = L"C:\\Morlex\\locked\\assistant\\";
-    freshFolder(L"C:\\Morlex\\locked");
-    registerFolder(folder);
-    ASSERT_TRUE(utility::ufile::makeDir(folder));
+    const std::wstring folder = registeredFolder(L"locked");
     ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "old"));
     SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_READONLY);
 
