@@ -48,6 +48,13 @@ class Canvas:
                             hits += 1
                 self.blend(x, y, colour, hits / 16.0)
 
+    def fill(self, x0, y0, x1, y1, colour):
+        """Opaque rectangle without edge smoothing (large areas)."""
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = self.px[y]
+            for x in range(max(0, x0), min(self.w, x1)):
+                row[x] = colour
+
     def round_rect(self, x0, y0, x1, y1, radius, colour):
         def inside(px, py):
             cx = min(max(px, x0 + radius), x1 - radius)
@@ -113,26 +120,26 @@ def strip(width, height, colours, draw):
     return c
 
 
-def message_box():
+def message_box(program):
     bg = Canvas(24, 24)
     bg.round_rect(0, 0, 24, 24, 4, PANEL_EDGE)
     bg.round_rect(1, 1, 23, 23, 3, PANEL)
-    bg.save('assistant/msg/msg_background.png')
+    bg.save(program + '/msg/msg_background.png')
 
     for name, colour in (('button_normal', BLUE), ('button_hover', BLUE_HOT), ('button_down', BLUE_DOWN)):
         b = Canvas(48, 22)
         b.round_rect(0, 0, 48, 22, 4, colour)
-        b.save('assistant/msg/%s.png' % name)
+        b.save(program + '/msg/%s.png' % name)
 
     strip(10, 10, (GREY, GREY_HOT, GREY_DOWN),
-          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save('assistant/msg/msg_button_sup.png')
+          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save(program + '/msg/msg_button_sup.png')
 
     def cross(c, x, col):
         if col is WHITE:
             c.round_rect(x, 0, x + 14, 14, 7, rgba('#33FFFFFF'))
         c.line(x + 3.5, 3.5, x + 10.5, 10.5, 1.6, col)
         c.line(x + 10.5, 3.5, x + 3.5, 10.5, 1.6, col)
-    strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), cross).save('assistant/msg/msg_close_btn.png')
+    strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), cross).save(program + '/msg/msg_close_btn.png')
 
 
 def scroll_bar():
@@ -155,7 +162,85 @@ def tile():
     shade.save('assistant/downloading_bg.png')
 
 
+def installer():
+    """The installer's window: 500 x 440 backgrounds, edit frames, buttons."""
+    title = rgba('#FF161C28')
+
+    def background(name, accent):
+        c = Canvas(500, 440)
+        c.fill(0, 0, 500, 440, PANEL_EDGE)
+        c.fill(1, 1, 499, 439, PANEL)
+        c.fill(1, 1, 499, 36, title)
+        c.fill(1, 36, 499, 236, rgba('#FF232B3A'))
+        if accent:
+            accent(c)
+        c.save('installer/%s.png' % name)
+
+    def logo(c):
+        c.round_rect(206, 70, 294, 158, 18, BLUE)
+        c.round_rect(226, 100, 274, 132, 10, rgba('#FFE8F0FF'))
+        c.round_rect(234, 111, 246, 115, 1, BLUE)
+        c.round_rect(238, 107, 242, 119, 1, BLUE)
+        c.round_rect(256, 108, 261, 113, 2.5, TEAL)
+        c.round_rect(262, 115, 267, 120, 2.5, BLUE)
+
+    def slide(colour, count):
+        def draw(c):
+            for i in range(count):
+                x = 120 + i * 90
+                c.round_rect(x, 90, x + 72, 162, 12, TILE)
+                c.round_rect(x + 18, 114, x + 54, 138, 8, colour)
+        return draw
+
+    background('setup_wnd_back', logo)
+    background('setup_wnd_back_start', logo)
+    background('setup_wnd_back1', slide(TEAL, 3))
+    background('setup_wnd_back2', slide(BLUE_HOT, 3))
+
+    def done(c):
+        logo(c)
+        c.line(228, 190, 244, 206, 5, TEAL)
+        c.line(244, 206, 274, 176, 5, TEAL)
+    background('setup_wnd_back_end', done)
+
+    def edit_frame(c, x, col):
+        c.round_rect(x, 0, x + 10, 10, 4, col)
+        c.round_rect(x + 1, 1, x + 9, 9, 3, title)
+    strip(10, 10, (PANEL_EDGE, GREY_HOT, BLUE), edit_frame).save('installer/browse_button.png')
+    strip(10, 10, (rgba('#FFE5484D'),), edit_frame).save('installer/error_edit_bg.png')
+    strip(10, 10, (BLUE, BLUE_HOT, BLUE_DOWN, GREY),
+          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save('installer/install_btn.png')
+    strip(10, 10, (GREY, GREY_HOT, GREY_DOWN),
+          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save('installer/plain_btn.png')
+
+    def box(c, x, col):
+        c.round_rect(x + 1, 1, x + 15, 15, 3, MUTED)
+        c.round_rect(x + 2, 2, x + 14, 14, 2, PANEL if col is None else TEAL)
+        if col is not None:
+            c.line(x + 4, 8, x + 7, 11, 1.8, WHITE)
+            c.line(x + 7, 11, x + 12, 5, 1.8, WHITE)
+    c = Canvas(32, 16)
+    box(c, 0, None)
+    box(c, 16, TEAL)
+    c.save('installer/check.png')
+
+    back = Canvas(10, 8)
+    back.round_rect(0, 0, 10, 8, 4, rgba('#FF2E3646'))
+    back.save('installer/progress_back.png')
+    fore = Canvas(10, 8)
+    fore.round_rect(0, 0, 10, 8, 4, TEAL)
+    fore.save('installer/progress_fore.png')
+
+    def minus(c, x, col):
+        if col is WHITE:
+            c.round_rect(x, 0, x + 14, 14, 7, rgba('#33FFFFFF'))
+        c.line(x + 3.5, 7, x + 10.5, 7, 1.6, col)
+    strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), minus).save('installer/min_btn.png')
+
+
 if __name__ == '__main__':
-    message_box()
+    message_box('assistant')
+    message_box('installer')
+    installer()
     scroll_bar()
     tile()

@@ -28,6 +28,7 @@ hand against it, use --port 18080: the build's default server addresses
 
 import argparse
 import http.server
+import json
 import os
 import re
 import sys
@@ -176,11 +177,31 @@ def player_installer_url(handler, query):
     handler.send_text(200, "http://%s/zpplayer_install.exe" % host)
 
 
+# The games the installer's game step can ask for, by appid.
+GAME_INFO = {
+    "52013": [{
+        "app_download_url": "http://127.0.0.1/apk/com.morlex.sanguo.apk",
+        "app_package_name": "com.morlex.sanguo",
+        "gamename": "\u4e09\u56fd\u5fd7",
+        "game_slt_url": "http://127.0.0.1/icon/com.morlex.sanguo.png",
+        "appid": 52013,
+    }],
+}
+
+
+def game_info(handler, query):
+    """The installer's game data: {"result": [games]}, empty for an unknown id."""
+    handler.state.receive(handler.path, handler.headers)
+    games = GAME_INFO.get(query.get("appid", ""), [])
+    handler.send_text(200, json.dumps({"result": games}) + "\n", "application/json; charset=utf-8")
+
+
 # Path -> handler(handler, query), for endpoints that are not plain files.
 ROUTES = {
     "/getTavrinUrl": player_installer_url,
     "/countKTHelperOnline": recording_json('{"result":0}\n'),
     "/getGameList": recording_json('{"result":[]}\n'),
+    "/getGameInfo2": game_info,
 }
 
 

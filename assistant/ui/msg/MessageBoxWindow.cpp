@@ -13,6 +13,9 @@ using namespace windowkit;
 
 namespace msg {
 
+WORD MessageBoxWindow::s_resourceId = 129;
+
+
 namespace {
 
 std::set<std::wstring>& openTexts() {

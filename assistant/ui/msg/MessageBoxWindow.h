@@ -12,7 +12,9 @@ namespace msg {
 // owner takes input again when the last box it owns closes.
 class MessageBoxWindow : public windowkit::WindowImplBase, public IMessageBox {
 public:
-    static constexpr WORD kResourceId = 129;
+    // The "ZIPRES" resource holding the layout: the assistant's skin (129)
+    // unless a program with another skin resource sets its own first.
+    static void setResourceId(WORD id) { s_resourceId = id; }
 
     MessageBoxWindow(HWND owner, const std::wstring& skinFile);
     ~MessageBoxWindow() override;
@@ -44,11 +46,13 @@ protected:
     std::wstring GetSkinFolder() override { return std::wstring(); }
     std::wstring GetSkinFile() override { return m_skinFile; }
     windowkit::UILIB_RESOURCETYPE GetResourceType() const override { return windowkit::UILIB_ZIPRESOURCE; }
-    LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(kResourceId); }
+    LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(s_resourceId); }
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
     void releaseOwner();
+
+    static WORD s_resourceId;
 
     HWND m_owner;
     std::wstring m_skinFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/UiCapture.h"
 #include "windowkit/UIManager.h"
 #include "windowkit/WindowWnd.h"
 
@@ -34,31 +35,5 @@ private:
     windowkit::CPaintManagerUI m_manager;
     std::string m_xml;
 };
-
-// Stands in for the main window: records what the controls post to it.
-class MessageRecorder {
-public:
-    struct Posted {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    MessageRecorder();
-    ~MessageRecorder();
-    HWND hwnd() const { return m_hWnd; }
-    std::vector<Posted> posted;
-
-private:
-    static LRESULT CALLBACK proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    HWND m_hWnd = nullptr;
-};
-
-// Paints a window into a bitmap (PrintWindow) and answers its pixels, top
-// row first, as 0x00RRGGBB.
-std::vector<DWORD> capture(HWND hWnd, int& width, int& height);
-// Saves the capture as PNG (GDI+).
-bool savePng(HWND hWnd, const std::wstring& path);
-// True when the font has a real glyph for every character of text.
-bool fontHasGlyphs(HFONT font, const std::wstring& text);
 
 }  // namespace uitest

@@ -1,0 +1,253 @@
+#include "installer/ZPGameVisitor.h"
+
+#include "utility/log/logger.h"
+#include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
+#include "utility/thread/Runable.h"
+#include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlElement.h"
+
+#include <rapidjson/document.h>
+
+#include <memory>
+
+using utility::logger;
+
+namespace {
+
+const wchar_t kChannelId[] = L"410";
+const wchar_t kPlayerChannelId[] = L"8410";
+const wchar_t kNoChannel[] = L"100";
+
+std::wstring channelFile() {
+    return utility::ufile::appdataDir() + L"\\Morlex\\assistant\\channel.ini";
+}
+
+bool usableId(const std::wstring& id) {
+    return id.size() >= 3 && id != kNoChannel;
+}
+
+bool isDigits(const std::wstring& text) {
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+// A setting of the installer's own folder ([web] api in "setting.ini", as the
+// assistant has it) may point the game step at another API server; only web
+// addresses are taken.
+std::wstring apiServer() {
+    wchar_t buffer[512] = {};
+    GetPrivateProfileStringW(L"web", L"api", L"", buffer, 512,
+                             (utility::ufile::applicationDir() + L"setting.ini").c_str());
+    std::wstring address = buffer;
+    if (_wcsnicmp(address.c_str(), L"http://", 7) != 0 && _wcsnicmp(address.c_str(), L"https://", 8) != 0)
+        address = ZP_API_SERVER;
+    while (!address.empty() && address.back() == L'/')
+        address.pop_back();
+    return address;
+}
+
+std::wstring member(const rapidjson::Value& game, const char* name, bool utf8) {
+    auto it = game.FindMember(name);
+    if (it == game.MemberEnd() || !it->value.IsString())
+        return std::wstring();
+    const std::string text(it->value.GetString(), it->value.GetStringLength());
+    return utf8 ? utility::ustring::utf8ToWString(text) : utility::ustring::toWString(text);
+}
+
+int toInt(const std::wstring& text, int fallback) {
+    return text.empty() ? fallback : _wtoi(text.c_str());
+}
+
+}  // namespace
+
+ZPGameVisitor::~ZPGameVisitor() {
+    stop();
+}
+
+bool ZPGameVisitor::gameStep(const std::wstring& installFolder, const Finish& finish) {
+    logger::doLog(5, L"gameInstaller::pathSetup=%s, id = %s, player id = %s", installFolder.c_str(), kChannelId,
+                  kPlayerChannelId);
+    const std::wstring file = channelFile();
+    utility::ufile::makeDir(utility::ufile::parentDir(file));
+    WritePrivateProfileStringW(L"channel", L"openID", kChannelId, file.c_str());
+    WritePrivateProfileStringW(L"channel", L"playerOpenID", kPlayerChannelId, file.c_str());
+    wchar_t buffer[80] = {};
+    GetPrivateProfileStringW(L"channel", L"openID", kNoChannel, buffer, 80, file.c_str());
+    std::wstring id = buffer;
+
+    if (!usableId(id)) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring fromName = gameIdFromFileName(self);
+        if (!usableId(fromName)) {
+            finish(false);
+            return false;
+        }
+        logger::doLog(5, L"gameInstaller::newId=%s", fromName.c_str());
+        id = fromName;
+        WritePrivateProfileStringW(L"channel", L"openID", id.c_str(), file.c_str());
+        WritePrivateProfileStringW(L"channel", L"playerOpenID", id.c_str(), file.c_str());
+    }
+    if (id.size() <= 4) {
+        finish(false);
+        return false;
+    }
+    installFolder_ = installFolder;
+    finish_ = finish;
+    start(id);
+    return true;
+}
+
+std::wstring ZPGameVisitor::gameIdFromFileName(const std::wstring& modulePath) {
+    const size_t slash = modulePath.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return std::wstring();
+    std::wstring name = modulePath.substr(slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return std::wstring();
+    name.resize(dot);
+    size_t at = name.find(L'_');
+    for (int i = 0; i < 3 && at != std::wstring::npos; ++i)
+        at = name.find(L'.', at + 1);
+    if (at == std::wstring::npos)
+        return std::wstring();
+    const std::wstring id = name.substr(at + 1);
+    const bool single = id.size() == 1 && isDigits(id);
+    const bool number = id.size() >= 2 && id[0] >= L'1' && id[0] <= L'9' && isDigits(id);
+    return single || number ? id : std::wstring();
+}
+
+void ZPGameVisitor::start(const std::wstring& gameId) {
+    if (worker_.isRunning())
+        return;
+    worker_.stop(0);
+    worker_.start(newRunable(this, &ZPGameVisitor::work, gameId));
+}
+
+void ZPGameVisitor::stop() {
+    worker_.shutdown();
+    http_.endRequest();
+    worker_.stop(1000);
+}
+
+void ZPGameVisitor::onError(int code, int systemError) {
+    logger::doLog(4, L"requet gameInfo failed! code = %d err = %d.", code, systemError);
+}
+
+bool ZPGameVisitor::onResponse(int contentLength, int statusCode) {
+    if (statusCode < 200 || statusCode > 299 || contentLength < 1)
+        return false;
+    body_.clear();
+    return true;
+}
+
+bool ZPGameVisitor::onData(const char* data, int size) {
+    if (worker_.isShutdown())
+        return false;
+    body_.append(data, size);
+    return true;
+}
+
+void ZPGameVisitor::work(std::wstring gameId) {
+    const std::wstring url = apiServer() + L"/getGameInfo2?appid=" + gameId;
+    bool fetched = false;
+    for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
+        http_.endRequest();
+        body_.clear();
+        fetched = http_.initRequest(url, L"Content-Type: application/x-www-form-urlencoded", this) &&
+                  http_.sendRequest();
+        if (!fetched && (attempt == 2 || worker_.waitFor(1000)))
+            break;
+    }
+    bool gamePage = false;
+    if (fetched && !worker_.isShutdown()) {
+        const std::vector<FetchedGame> games = parseGames(body_);
+        gamePage = !games.empty();
+        saveMergedList(installFolder_, games);
+    }
+    finish_(gamePage);
+}
+
+std::vector<FetchedGame> ZPGameVisitor::parseGames(const std::string& body) {
+    std::vector<FetchedGame> games;
+    rapidjson::Document doc;
+    doc.Parse(body.c_str(), body.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return games;
+    auto result = doc.FindMember("result");
+    if (result == doc.MemberEnd() || !result->value.IsArray())
+        return games;
+    for (const rapidjson::Value& game : result->value.GetArray()) {
+        if (!game.IsObject())
+            continue;
+        games.push_back({member(game, "app_download_url", false), member(game, "app_package_name", false),
+                         member(game, "gamename", true), member(game, "game_slt_url", false)});
+    }
+    return games;
+}
+
+bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std::vector<FetchedGame>& games) {
+    std::wstring folder = installFolder;
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    const std::wstring path = folder + L"gamelist.xml";
+
+    // The complete records of the existing list, in file order.
+    std::vector<const utility::XmlElement*> existing;
+    utility::XmlDocument old;
+    if (old.loadFromFile(path) && old.rootElement()) {
+        for (int i = 0; i < old.rootElement()->childCount(); ++i) {
+            const utility::XmlElement* e = old.rootElement()->child(i);
+            if (!e->attribute(L"gamename").empty() && !e->attribute(L"package").empty() &&
+                !e->attribute(L"vmIndex").empty())
+                existing.push_back(e);
+        }
+        logger::doLog(5, L"load game list : size = %d", static_cast<int>(existing.size()));
+    } else {
+        logger::doLog(5, L"load gameList error = %d", static_cast<int>(GetLastError()));
+    }
+    logger::doLog(5, L"save start size %d, %d", static_cast<int>(existing.size()), static_cast<int>(games.size()));
+
+    auto root = std::make_unique<utility::XmlElement>(L"games");
+    for (const FetchedGame& g : games) {
+        bool known = false;
+        for (const utility::XmlElement* e : existing)
+            known = known || e->attribute(L"package") == g.packageName;
+        if (known)
+            continue;
+        auto game = std::make_unique<utility::XmlElement>(L"game");
+        game->setAttribute(L"vmIndex", L"0");
+        game->setAttribute(L"gamename", g.gameName);
+        game->setAttribute(L"installed", L"0");
+        game->setAttribute(L"package", g.packageName);
+        game->setAttribute(L"activity", L"");
+        game->setAttribute(L"url", g.downloadUrl);
+        game->setAttribute(L"apkpath", folder + L"apk\\" + g.packageName + L".apk");
+        game->setAttribute(L"recvsize", L"0");
+        game->setAttribute(L"totalsize", L"0");
+        game->setAttribute(L"downloaded", L"0");
+        game->setAttribute(L"iconUrl", g.iconUrl);
+        root->addChild(std::move(game));
+    }
+    for (const utility::XmlElement* e : existing) {
+        const std::wstring downloaded = e->attribute(L"downloaded");
+        auto game = std::make_unique<utility::XmlElement>(L"game");
+        game->setAttribute(L"vmIndex", std::to_wstring(toInt(e->attribute(L"vmIndex"), 0)));
+        game->setAttribute(L"gamename", e->attribute(L"gamename"));
+        game->setAttribute(L"gameid", e->attribute(L"gameid"));
+        game->setAttribute(L"installed", e->attribute(L"installed"));
+        game->setAttribute(L"package", e->attribute(L"package"));
+        game->setAttribute(L"activity", e->attribute(L"activity"));
+        game->setAttribute(L"url", e->attribute(L"url"));
+        game->setAttribute(L"apkpath", e->attribute(L"apkpath"));
+        game->setAttribute(L"recvsize", std::to_wstring(toInt(e->attribute(L"recvsize"), -1)));
+        game->setAttribute(L"totalsize", std::to_wstring(toInt(e->attribute(L"totalsize"), -1)));
+        game->setAttribute(L"downloaded", downloaded.empty() || downloaded == L"1" ? L"1" : L"0");
+        game->setAttribute(L"iconUrl", e->attribute(L"iconUrl"));
+        root->addChild(std::move(game));
+    }
+    utility::XmlDocument doc;
+    doc.attachElement(std::move(root));
+    return doc.saveToFile(path);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// What the installer tests share: the traces an installation leaves in the
+// prefix and small checks on files and the registry.
+namespace installtest {
+
+// The registry keys, shortcuts and channel file an installation writes.
+// clear removes them all, so each test starts from a fresh prefix's state.
+class ProductTraces {
+public:
+    void clear();
+};
+
+bool exists(const std::wstring& path);
+// A string value ("" when missing); with size, its stored byte count.
+std::wstring readString(HKEY root, const std::wstring& key, const wchar_t* name, DWORD* size = nullptr);
+// <build>\screenshots\ (created).
+std::wstring screenshotDir();
+// The user's folder of the shell (CSIDL_DESKTOPDIRECTORY, ...), no separator.
+std::wstring shellFolder(int csidl);
+// "%APPDATA%\Morlex\assistant\channel.ini".
+std::wstring channelFile();
+// Puts a program named zpmarket.exe into folder that writes its command line
+// to the returned file when started.
+std::wstring placeRecordingAssistant(const std::wstring& folder);
+
+}  // namespace installtest

@@ -1,0 +1,187 @@
+#include "installer/InstallArgs.h"
+#include "installer/InstallLocation.h"
+#include "installer/InstallProgress.h"
+#include "installer/ZPGameVisitor.h"
+
+#include "tests/support/TestSupport.h"
+#include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlElement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(InstallLocation, ValidityOfTypedFolders) {
+    const struct {
+        const wchar_t* path;
+        bool valid;
+    } cases[] = {
+        {L"c:\\", false},          {L"c:\\games", true},        {L"C:/Games/", true},
+        {L"c:\\ga*mes", false},    {L"c:\\\\\\", false},        {L"c:\\a\\ \\b", false},
+        {L"c:\\a\\b?", false},     {L"q:\\games", false},       {L"  c:\\games\\  ", true},
+        {L"c:", false},            {L"c:\\x<y", false},         {L"c:\\Morlex\\assistant\\", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, InstallLocation::isValidPath(c.path)) << c.path;
+}
+
+TEST(InstallLocation, ApplyingAFolderNormalisesItAndNamesTheProduct) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"C:\\", L"C:\\assistant\\"},
+        {L"C:\\Games", L"C:\\Games\\assistant"},
+        {L"C:/Games//x/", L"C:\\Games\\x\\assistant"},
+        {L"C:\\my assistant", L"C:\\my assistant\\"},
+        {L"C:\\ga*mes", L"C:\\ga*mes"},  // invalid: kept as typed for the error state
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.stored, InstallLocation::applyInstallFolder(L"C:\\old\\", c.text)) << c.text;
+    EXPECT_EQ(L"C:\\old", InstallLocation::applyInstallFolder(L"C:\\old", L"C:\\old"));
+}
+
+TEST(InstallLocation, FreeSpaceAndProcesses) {
+    EXPECT_GT(InstallLocation::freeMegabytes(L"C:\\whatever"), 1.0);
+    EXPECT_EQ(0.0, InstallLocation::freeMegabytes(L"q:\\"));
+    const std::wstring drive = InstallLocation::maxFreeSpaceDrive();
+    ASSERT_EQ(3u, drive.size());
+    EXPECT_EQ(L":\\", drive.substr(1));
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring name = std::wstring(self).substr(std::wstring(self).find_last_of(L"\\/") + 1);
+    EXPECT_TRUE(InstallLocation::isProcessRunning(name));
+    EXPECT_FALSE(InstallLocation::isProcessRunning(L"zp_no_such_program.exe"));
+
+    // A real child under a name of its own is found, then ended.
+    const std::wstring dir = test::makeTempDir(L"kill");
+    const std::wstring copy = dir + L"\\zpkillme.exe";
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), copy.c_str(), FALSE));
+    test::Child child;
+    ASSERT_TRUE(test::startChild(L"\"" + copy + L"\" sleep:60000", child));
+    ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(L"ZPKILLME.EXE"); }, 5000));
+    InstallLocation::killProcess(L"zpkillme.exe");
+    EXPECT_NE(-1, child.wait(10000));
+    EXPECT_FALSE(InstallLocation::isProcessRunning(L"zpkillme.exe"));
+    test::removeTree(dir);
+}
+
+TEST(InstallArgs, ModesAndTheUpdatersFolder) {
+    const std::wstring holder = test::makeTempDir(L"holder");
+    ASSERT_TRUE(test::writeFile(holder + L"\\zpmarket.exe", "MZ"));
+    const std::wstring empty = test::makeTempDir(L"empty");
+    const std::wstring registered = L"C:\\Morlex\\assistant\\";
+    const struct {
+        std::wstring line;
+        bool silent;
+        bool fromUpdate;
+        std::wstring path;
+    } cases[] = {
+        {L"", false, false, L"D:\\default\\"},
+        {L"--silence", true, false, L"D:\\default\\"},
+        {L"x --path=C:\\Morlex\\assistant --y", false, true, L"C:\\Morlex\\assistant"},
+        {L"--path=c:\\morlex\\assistant\\", false, true, L"c:\\morlex\\assistant\\"},
+        {L"--path=" + holder + L" --silence", true, true, holder},
+        // Neither registered nor holding the assistant: ignored.
+        {L"--path=" + empty, false, false, L"D:\\default\\"},
+        {L"--path=C:\\Windows\\System32", false, false, L"D:\\default\\"},
+        // Cut at the blank: "C:\Morlex\my" is not the install folder.
+        {L"--path=C:\\Morlex\\my assistant", false, false, L"D:\\default\\"},
+        {L"--path=", false, false, L"D:\\default\\"},
+    };
+    for (const auto& c : cases) {
+        InstallArgs args;
+        args.parse(c.line, L"D:\\default\\", registered);
+        EXPECT_EQ(c.silent, args.silent) << c.line;
+        EXPECT_EQ(c.fromUpdate, args.fromUpdate) << c.line;
+        EXPECT_EQ(c.path, args.path) << c.line;
+    }
+    test::removeTree(holder);
+    test::removeTree(empty);
+}
+
+TEST(InstallProgress, NeverMovesBackwardsAndKeepsTheLabelOnTheBar) {
+    InstallProgress progress;
+    std::vector<int> shown;
+    for (int p : {0, 10, 50, 0, 7, 14, 21, 28, 35, 42, 49, 56, 63, 75, 90, 100})
+        if (progress.show(p))
+            shown.push_back(p);
+    EXPECT_EQ((std::vector<int>{0, 10, 50, 56, 63, 75, 90, 100}), shown);
+
+    EXPECT_EQ(0, InstallProgress::percentOf(0.004));
+    EXPECT_EQ(70, InstallProgress::percentOf(0.7));
+    EXPECT_EQ(63, InstallProgress::percentOf(9 * 0.7 / 10));
+
+    EXPECT_EQ(1, InstallProgress::labelSpacerWidth(0, 400));
+    EXPECT_EQ(1, InstallProgress::labelSpacerWidth(3, 400));  // x - 20 would be negative
+    EXPECT_EQ(180, InstallProgress::labelSpacerWidth(50, 400));
+    EXPECT_EQ(360, InstallProgress::labelSpacerWidth(100, 400));
+}
+
+TEST(ZPGameVisitor, GameIdFromTheInstallersFileName) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* id;
+    } cases[] = {
+        {L"C:\\dl\\name_1.0.13.52013.exe", L"52013"},
+        {L"C:/dl/game_2.1.0.7.exe", L"7"},
+        {L"C:\\dl\\zpmkinstall.exe", L""},
+        {L"name_1.0.13.52013.exe", L""},  // no folder part
+        {L"C:\\dl\\name_1.0.13.052013.exe", L""},
+        {L"C:\\dl\\name_1.0.13.52x13.exe", L""},
+        {L"C:\\dl\\name_1.0.52013.exe", L""},
+        {L"C:\\dl\\name_1.0.13.52013", L""},
+        {L"C:\\dl\\a.b_1.0.13.99.exe", L"99"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.id, ZPGameVisitor::gameIdFromFileName(c.path)) << c.path;
+}
+
+TEST(ZPGameVisitor, ParsesTheGamesOfAReply) {
+    const auto games = ZPGameVisitor::parseGames(
+        "{\"result\":[{\"app_download_url\":\"http://h/a.apk\",\"app_package_name\":\"com.a\","
+        "\"gamename\":\"\xE4\xB8\x89\xE5\x9B\xBD\",\"game_slt_url\":\"http://h/a.png\"},{\"gamename\":7},3]}");
+    ASSERT_EQ(2u, games.size());
+    EXPECT_EQ(L"http://h/a.apk", games[0].downloadUrl);
+    EXPECT_EQ(L"com.a", games[0].packageName);
+    EXPECT_EQ(L"\x4E09\x56FD", games[0].gameName);
+    EXPECT_EQ(L"http://h/a.png", games[0].iconUrl);
+    EXPECT_EQ(L"", games[1].gameName);
+    for (const char* bad : {"", "[]", "{\"result\":{}}", "{\"result\":", "null"})
+        EXPECT_TRUE(ZPGameVisitor::parseGames(bad).empty()) << bad;
+}
+
+TEST(ZPGameVisitor, MergedListPutsNewGamesFirstAndKeepsKnownOnes) {
+    const std::wstring dir = test::makeTempDir(L"gamelist");
+    ASSERT_TRUE(test::writeFile(
+        dir + L"\\gamelist.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games>"
+        "<game vmIndex=\"0\" gamename=\"Old\" gameid=\"9\" installed=\"1\" package=\"com.old\" activity=\"a.Main\" "
+        "url=\"u\" apkpath=\"p\" recvsize=\"5\" totalsize=\"10\" downloaded=\"\" iconUrl=\"i\"/>"
+        "<game gamename=\"Broken\" package=\"com.broken\"/>"
+        "<game vmIndex=\"1\" gamename=\"Known\" package=\"com.known\" downloaded=\"0\"/>"
+        "</games>"));
+    std::vector<FetchedGame> games = {{L"http://h/n.apk", L"com.new", L"New", L"http://h/n.png"},
+                                      {L"http://h/k.apk", L"com.known", L"Known again", L""}};
+    ASSERT_TRUE(ZPGameVisitor::saveMergedList(dir, games));
+
+    utility::XmlDocument doc;
+    ASSERT_TRUE(doc.loadFromFile(dir + L"\\gamelist.xml"));
+    utility::XmlElement* root = doc.rootElement();
+    ASSERT_EQ(L"games", root->name());
+    ASSERT_EQ(3, root->childCount());
+    utility::XmlElement* added = root->child(0);
+    EXPECT_EQ(L"com.new", added->attribute(L"package"));
+    EXPECT_EQ(L"0", added->attribute(L"vmIndex"));
+    EXPECT_EQ(L"0", added->attribute(L"downloaded"));
+    EXPECT_EQ(dir + L"\\apk\\com.new.apk", added->attribute(L"apkpath"));
+    EXPECT_EQ(L"http://h/n.png", added->attribute(L"iconUrl"));
+    EXPECT_EQ(L"com.old", root->child(1)->attribute(L"package"));
+    EXPECT_EQ(L"1", root->child(1)->attribute(L"downloaded"));  // empty counts as downloaded
+    EXPECT_EQ(L"a.Main", root->child(1)->attribute(L"activity"));
+    EXPECT_EQ(L"10", root->child(1)->attribute(L"totalsize"));
+    EXPECT_EQ(L"Known", root->child(2)->attribute(L"gamename"));
+    EXPECT_EQ(L"-1", root->child(2)->attribute(L"recvsize"));
+    test::removeTree(dir);
+}

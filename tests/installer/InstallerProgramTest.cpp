@@ -1,0 +1,349 @@
+#include "installer/InstallConstants.h"
+#include "installer/InstallLocation.h"
+
+#include "tests/installer/InstallTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+#include "utility/system/ufile.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+// The built zpmkinstall.exe, run as the user and the updater run it, against
+// the prefix's real registry, folders and shell.
+namespace {
+
+const wchar_t kProgramFilesFolder[] = L"C:\\Program Files\\Morlex\\assistant\\";
+
+std::wstring payloadDir() {
+    return test::binDir() + L"..\\payload\\files\\";
+}
+
+std::vector<std::wstring> payloadNames() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((payloadDir() + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+void registerFolder(const std::wstring& folder) {
+    HKEY key = nullptr;
+    RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, &key);
+    RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+// The target and working folder of a shortcut.
+bool readLink(const std::wstring& lnk, std::wstring& target, std::wstring& dir) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+              SUCCEEDED(file->Load(lnk.c_str(), STGM_READ));
+    wchar_t path[MAX_PATH] = {};
+    ok = ok && SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0));
+    target = path;
+    ok = ok && SUCCEEDED(link->GetWorkingDirectory(path, MAX_PATH));
+    dir = path;
+    if (file)
+        file->Release();
+    link->Release();
+    return ok;
+}
+
+std::wstring channelValue(const wchar_t* key) {
+    wchar_t value[80] = {};
+    GetPrivateProfileStringW(L"channel", key, L"", value, 80, installtest::channelFile().c_str());
+    return value;
+}
+
+// A child that is ended when the test leaves it behind: a leftover Wine
+// process would hold ctest's output pipe.
+struct OwnedChild : test::Child {
+    ~OwnedChild() {
+        if (process && wait(0) == -1)
+            TerminateProcess(process, 1);
+    }
+};
+
+class InstallerProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoInitialize(nullptr);
+        traces_.clear();
+    }
+    void TearDown() override {
+        // An assistant the installer started would outlive the test.
+        if (InstallLocation::isProcessRunning(kAssistantExe))
+            InstallLocation::killProcess(kAssistantExe);
+        for (const std::wstring& folder : created_)
+            test::removeTree(folder);
+        traces_.clear();
+        CoUninitialize();
+    }
+    // Runs the installer with arguments; answers its exit code (-1: still
+    // running after timeoutMs).
+    int runInstaller(const std::wstring& args, DWORD timeoutMs = 60000,
+                     const std::wstring& program = test::binDir() + L"zpmkinstall.exe") {
+        OwnedChild child;
+        if (!test::startChild(L"\"" + program + L"\" " + args, child))
+            return -2;
+        return child.wait(timeoutMs);
+    }
+    void freshFolder(const std::wstring& folder) {
+        test::removeTree(folder);
+        created_.push_back(folder);
+    }
+    // C:\Morlex\<name>\assistant\, created empty and registered as the
+    // install folder of an earlier installation.
+    std::wstring registeredFolder(const std::wstring& name) {
+        freshFolder(L"C:\\Morlex\\" + name);
+        const std::wstring folder = L"C:\\Morlex\\" + name + L"\\assistant\\";
+        registerFolder(folder);
+        utility::ufile::makeDir(folder);
+        return folder;
+    }
+
+    installtest::ProductTraces traces_;
+    std::vector<std::wstring> created_;
+};
+
+// Waits for a top-level window of the class in the process; null when none
+// appears.
+HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms) {
+    struct Search {
+        DWORD processId;
+        const wchar_t* className;
+        HWND found;
+    } search = {processId, className, nullptr};
+    test::pumpUntil([&] {
+        EnumWindows([](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (owner == s->processId && wcscmp(name, s->className) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }, ms);
+    return search.found;
+}
+
+// Clicks the message box's close button, as the user does.
+void clickClose(HWND box) {
+    test::pumpFor(500);  // laid out and painted
+    RECT rc{};
+    GetClientRect(box, &rc);
+    const LPARAM at = MAKELPARAM(rc.right - 18, 18);
+    PostMessageW(box, WM_MOUSEMOVE, 0, at);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(box, WM_LBUTTONUP, 0, at);
+}
+
+}  // namespace
+
+TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
+    freshFolder(kProgramFilesFolder);
+    registerFolder(kProgramFilesFolder);
+    // A running assistant is ended first (the silent mode does not ask).
+    const std::wstring elsewhere = test::makeTempDir(L"oldassistant");
+    created_.push_back(elsewhere);
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (elsewhere + L"\\zpmarket.exe").c_str(),
+                          FALSE));
+    CopyFileW((test::binDir() + L"zputility.dll").c_str(), (elsewhere + L"\\zputility.dll").c_str(), FALSE);
+    OwnedChild running;
+    ASSERT_TRUE(test::startChild(L"\"" + elsewhere + L"\\zpmarket.exe\" sleep:60000", running));
+
+    ASSERT_EQ(0, runInstaller(L"--silence"));
+    EXPECT_NE(-1, running.wait(5000));
+
+    // Every shipped file, byte for byte.
+    const std::vector<std::wstring> names = payloadNames();
+    ASSERT_GE(names.size(), 7u);
+    for (const std::wstring& name : names) {
+        const std::string built = test::readFile(payloadDir() + name);
+        ASSERT_FALSE(built.empty()) << name;
+        EXPECT_TRUE(built == test::readFile(kProgramFilesFolder + name)) << name;
+    }
+    EXPECT_TRUE(installtest::exists(std::wstring(kProgramFilesFolder) + L"zpmarket.exe"));
+    EXPECT_FALSE(InstallLocation::isProcessRunning(kAssistantExe));  // silent: not started
+
+    // Registry values, stored with their terminating zero.
+    DWORD size = 0;
+    EXPECT_EQ(kProgramFilesFolder, installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir", &size));
+    EXPECT_EQ((wcslen(kProgramFilesFolder) + 1) * 2, size);
+    EXPECT_EQ(L"1.0.13", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version", &size));
+    EXPECT_EQ(14u, size);
+    for (const wchar_t* empty : {L"DataDir", L"InstallProgress"}) {
+        size = 0;
+        EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, empty, &size)) << empty;
+        EXPECT_EQ(2u, size) << empty;
+    }
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } uninstall[] = {{L"UninstallString", L""},   {L"DisplayName", kProductName},
+                     {L"DisplayIcon", L""},       {L"Publisher", L"Morlex"},
+                     {L"URLInfoAbout", kPublisherSite}, {L"DisplayVersion", L"1.0.13"}};
+    for (const auto& v : uninstall) {
+        size = 0;
+        EXPECT_EQ(v.value, installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, v.name, &size)) << v.name;
+        EXPECT_EQ((v.value.size() + 1) * 2, size) << v.name;
+    }
+
+    // File type and URL scheme; the program's path is quoted.
+    const std::wstring command = std::wstring(L"\"") + kProgramFilesFolder + L"zpmarket.exe\" apk=%1";
+    const std::wstring icon = std::wstring(kProgramFilesFolder) + L"apk_icon.ico";
+    EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
+    EXPECT_EQ(icon, installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\DefaultIcon", nullptr));
+    EXPECT_EQ(command, installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
+    EXPECT_EQ(icon, installtest::readString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp\\DefaultIcon", nullptr));
+    EXPECT_EQ(command,
+              installtest::readString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp\\Shell\\Open\\Command", nullptr));
+
+    // Shortcuts.
+    const std::wstring name = std::wstring(kProductName) + L".lnk";
+    const std::wstring group = installtest::shellFolder(CSIDL_PROGRAMS) + L"\\" + kProductName + L"\\";
+    const struct {
+        std::wstring lnk;
+        std::wstring target;
+    } links[] = {
+        {installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + name, L"zpmarket.exe"},
+        {group + name, L"zpmarket.exe"},
+        {installtest::shellFolder(CSIDL_STARTMENU) + L"\\" + name, L"zpmarket.exe"},
+        // "澄枫手游助手卸载器"
+        {group + kProductName + L"\x5378\x8F7D\x5668.lnk", L"zpmkuninst.exe"},
+    };
+    for (const auto& l : links) {
+        std::wstring target, dir;
+        ASSERT_TRUE(readLink(l.lnk, target, dir)) << l.lnk;
+        EXPECT_EQ(kProgramFilesFolder + l.target, target) << l.lnk;
+        EXPECT_EQ(kProgramFilesFolder, dir) << l.lnk;
+    }
+
+    // The channel ids; with them the game step adds no game.
+    EXPECT_EQ(L"410", channelValue(L"openID"));
+    EXPECT_EQ(L"8410", channelValue(L"playerOpenID"));
+    EXPECT_FALSE(installtest::exists(std::wstring(kProgramFilesFolder) + L"gamelist.xml"));
+}
+
+TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsFolder) {
+    const std::wstring folder = registeredFolder(L"update");
+    ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "damaged by a broken update"));
+    const std::wstring log = utility::ufile::appdataDir() + L"\\Morlex2\\log\\zpassistant.log";
+    DeleteFileW(log.c_str());
+
+    // The updater's folder, exactly as the assistant passes it.
+    ASSERT_EQ(0, runInstaller(L"--path=" + folder));
+    EXPECT_TRUE(test::readFile(payloadDir() + L"zputility.dll") == test::readFile(folder + L"zputility.dll"));
+    EXPECT_FALSE(installtest::exists(installtest::channelFile()));  // no game step
+    // The assistant runs again, from that folder, with "--admin" only.
+    ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(kAssistantExe); }, 10000));
+    std::wstring text;
+    test::pumpUntil([&] {
+        const std::string bytes = test::readFile(log);
+        text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+        return text.find(L"cmd line is") != std::wstring::npos;
+    }, 15000);
+    InstallLocation::killProcess(kAssistantExe);
+    const size_t at = text.rfind(L"cmd line is");
+    ASSERT_NE(std::wstring::npos, at);
+    EXPECT_EQ(L"cmd line is --admin", text.substr(at, text.find_first_of(L"\r\n", at) - at));
+}
+
+TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
+    const std::wstring folder = registeredFolder(L"game");
+    ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml",
+                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games><game vmIndex=\"0\" "
+                                "gamename=\"Old\" package=\"com.old\" downloaded=\"1\"/></games>"));
+    // An installer built for game 52013, beside the setting that names the
+    // API server (the stand-in).
+    const std::wstring download = test::makeTempDir(L"download");
+    created_.push_back(download);
+    const std::wstring program = download + L"\\zpmkinstall_1.0.13.52013.exe";
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"zpmkinstall.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", test::WebStub::url(L"").c_str(),
+                                           (download + L"\\setting.ini").c_str()));
+    // The build's channel id is written first; when that fails ("openID"
+    // reads back as the default) the id comes from the file name.
+    ASSERT_TRUE(utility::ufile::makeDir(installtest::channelFile()));
+
+    ASSERT_EQ(0, runInstaller(L"--silence", 60000, program));
+    const auto asked = test::WebStub::receivedBy("getGameInfo2");
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ("/getGameInfo2?appid=52013", asked[0].pathAndQuery);
+    EXPECT_EQ("application/x-www-form-urlencoded", asked[0].contentType);
+
+    const std::string list = test::readFile(folder + L"gamelist.xml");
+    const size_t added = list.find("package=\"com.morlex.sanguo\"");
+    ASSERT_NE(std::string::npos, added) << list;
+    EXPECT_LT(added, list.find("package=\"com.old\""));
+    EXPECT_NE(std::string::npos, list.find("gamename=\"\xE4\xB8\x89\xE5\x9B\xBD\xE5\xBF\x97\""));
+    test::removeTree(installtest::channelFile());
+}
+
+TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistration) {
+    const std::wstring folder = registeredFolder(L"locked");
+    ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "old"));
+    SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    OwnedChild installer;
+    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
+    // The error box ("解压出错…") is the clear message; closing it ends the installer.
+    HWND box = waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("old", test::readFile(folder + L"zputility.dll"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
+    clickClose(box);
+    EXPECT_EQ(0, installer.wait(10000));
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*.zptmp").c_str(), &fd);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+    SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
+    freshFolder(L"C:\\Morlex\\second");
+    registerFolder(L"C:\\Morlex\\second\\assistant\\");
+    OwnedChild first;
+    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\"", first));
+    HWND main = waitForWindow(first.processId, L"installMainWindow", 20000);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
+
+    OwnedChild second;
+    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", second));
+    HWND box = waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
+    ASSERT_NE(nullptr, box);
+    clickClose(box);
+    EXPECT_EQ(0, second.wait(10000));
+
+    EXPECT_EQ(-1, first.wait(0));  // unaffected
+    EXPECT_FALSE(installtest::exists(L"C:\\Morlex\\second\\assistant"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, first.wait(10000));
+}
