@@ -10,7 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     CreateDirectoryW((appdata + L"\\Morlex\\").c_str(), nullptr);
     CreateDirectoryW((appdata + L"\\Morlex\\assistant\\").c_str(), nullptr);
     utility::global::initLogFile(appdata + L"\\Morlex\\assistant\\log\\zpassistant_install.log");
-    utility::logger::doLog(5, L"installer start");
+    utility::logger::doLog(utility::logger::kPerf, L"installer start");
     utility::global::closeLog();
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cwctype>
 
+using utility::logger;
+
 namespace windowkit {
 
 namespace {
@@ -35,7 +37,7 @@ void startGdiplus() {
         return;
     Gdiplus::GdiplusStartupInput input;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
-        utility::logger::doLog(4, L"GDI+ not started");
+        logger::doLog(logger::kError, L"GDI+ not started");
 }
 
 bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
@@ -201,7 +203,7 @@ bool CPaintManagerUI::AddFont(int index, const std::wstring& face, int size, boo
     font.logFont.lfItalic = italic;
     font.handle = CreateFontIndirectW(&font.logFont);
     if (!font.handle) {
-        utility::logger::doLog(4, L"font %s not created, error %u", face.c_str(), GetLastError());
+        logger::doLog(logger::kError, L"font %s not created, error %u", face.c_str(), GetLastError());
         return false;
     }
     auto it = m_fonts.find(index);
@@ -270,7 +272,7 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
         if (image->stream)
             image->bitmap.reset(Gdiplus::Bitmap::FromStream(image->stream));
         if (!image->bitmap || image->bitmap->GetLastStatus() != Gdiplus::Ok) {
-            utility::logger::doLog(4, L"picture %s is not readable", file.c_str());
+            logger::doLog(logger::kError, L"picture %s is not readable", file.c_str());
             image.reset();
         }
     }
@@ -358,7 +360,7 @@ void CPaintManagerUI::showToolTip(const std::wstring& text) {
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                         GetInstance(), nullptr);
         if (!m_hwndToolTip) {
-            utility::logger::doLog(4, L"tooltip window not created, error %u", GetLastError());
+            logger::doLog(logger::kError, L"tooltip window not created, error %u", GetLastError());
             return;
         }
         TTTOOLINFOW info = toolInfo();

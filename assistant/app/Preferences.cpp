@@ -76,7 +76,7 @@ void setAutoRun(bool on) {
                                        key.receive(), nullptr)
                      : RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, key.receive());
     if (result != ERROR_SUCCESS) {
-        logger::doLog(4, L"openKey error lastError = %d", static_cast<int>(result));
+        logger::doLog(logger::kError, L"openKey error lastError = %d", static_cast<int>(result));
         return;
     }
     if (on) {

@@ -66,14 +66,14 @@ std::wstring readIEVersion() {
     LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, KEY_READ,
                                 &holder.key);
     if (status != ERROR_SUCCESS) {
-        logger::doLog(4, L"failed to open key, last error: %d lstatus = %d", GetLastError(), status);
+        logger::doLog(logger::kError, L"failed to open key, last error: %d lstatus = %d", GetLastError(), status);
         return std::wstring();
     }
     wchar_t value[130] = {};
     DWORD size = sizeof(value);
     status = RegQueryValueExW(holder.key, L"Version", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     if (status != ERROR_SUCCESS) {
-        logger::doLog(4, L"failed to query key, last error: %d, status:%d", GetLastError(), status);
+        logger::doLog(logger::kError, L"failed to query key, last error: %d, status:%d", GetLastError(), status);
         return std::wstring();
     }
     return std::wstring(value, wcsnlen(value, size / sizeof(wchar_t)));
@@ -100,25 +100,25 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     utility::global::init();
     utility::global::initLogFile(utility::ufile::appdataDir() + L"\\Morlex2\\log\\zpassistant.log");
 
-    logger::doLog(5, L"--");
-    logger::doLog(5, L"*****************************zpassistant start****************************");
-    logger::doLog(5, L"init crash report");
+    logger::doLog(logger::kPerf, L"--");
+    logger::doLog(logger::kPerf, L"*****************************zpassistant start****************************");
+    logger::doLog(logger::kPerf, L"init crash report");
     loadCrashReporter();
 
-    logger::doLog(5, L"static start");
+    logger::doLog(logger::kPerf, L"static start");
     ZPStatics::instance().start();
 
-    logger::doLog(5, L"cmd line is %s", cmdLine.c_str());
+    logger::doLog(logger::kPerf, L"cmd line is %s", cmdLine.c_str());
     cmdLine_.parse(cmdLine);
 
-    logger::doLog(5, L"init models");
+    logger::doLog(logger::kPerf, L"init models");
     IconCache::instance().init();
-    logger::doLog(5, L"load data");
+    logger::doLog(logger::kPerf, L"load data");
     ZPGameModel::instance().load();
 
     ieVersion_ = registerIENewVersion();
 
-    logger::doLog(5, L"create main");
+    logger::doLog(logger::kPerf, L"create main");
     showMainFrame(false);
 
     if (needsElevatedRelaunch()) {
@@ -126,17 +126,17 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
         return false;
     }
     if (popupExistPwnd()) {
-        logger::doLog(5, L"already exit");
+        logger::doLog(logger::kPerf, L"already exit");
         return false;
     }
 
-    logger::doLog(5, L"show main");
+    logger::doLog(logger::kPerf, L"show main");
     showMainFrame(true);
 
-    logger::doLog(5, L"init ipc");
+    logger::doLog(logger::kPerf, L"init ipc");
     initIPC();
 
-    logger::doLog(5, L"init tray icon");
+    logger::doLog(logger::kPerf, L"init tray icon");
     return true;
 }
 
@@ -149,7 +149,7 @@ void ZPAssistantImpl::uninit() {
         ZPGameModel::instance().save();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
-    logger::doLog(5, L"******************* assistant end *************");
+    logger::doLog(logger::kPerf, L"******************* assistant end *************");
 }
 
 void ZPAssistantImpl::showMainFrame(bool) {
@@ -160,7 +160,7 @@ void ZPAssistantImpl::showMainFrame(bool) {
 bool ZPAssistantImpl::popupExistPwnd() {
     mutex_.reset(utility::usystem::createMutex(kIPCName, false, true));
     if (mutex_) {
-        logger::doLog(5, L"CCmdLine::popupExistPwnd not exist");
+        logger::doLog(logger::kPerf, L"CCmdLine::popupExistPwnd not exist");
         return false;
     }
     saveGameListAtExit_ = false;
@@ -171,7 +171,7 @@ bool ZPAssistantImpl::popupExistPwnd() {
         AllowSetForegroundWindow(ASFW_ANY);
         running.post(kShowMainMessage, 0, 0);
     }
-    logger::doLog(5, L"ZPPlayerManager::popupExistPwnd exist");
+    logger::doLog(logger::kPerf, L"ZPPlayerManager::popupExistPwnd exist");
     return true;
 }
 
@@ -183,18 +183,18 @@ void ZPAssistantImpl::initIPC() {
 }
 
 int ZPAssistantImpl::onHandleWindowIPC(unsigned msg, unsigned, long) {
-    logger::doLog(5, L"onHandleWindowIPC, msg = %d", msg);
+    logger::doLog(logger::kPerf, L"onHandleWindowIPC, msg = %d", msg);
     if (msg == kShowMainMessage)
         showMainFrame(true);
     return 0;
 }
 
 std::wstring ZPAssistantImpl::registerIENewVersion() {
-    logger::doLog(5, L"registerIENewVersion");
+    logger::doLog(logger::kPerf, L"registerIENewVersion");
     std::vector<std::wstring> parts;
     utility::ustring::split(parts, readIEVersion(), L".");
     if (parts.empty()) {
-        logger::doLog(4, L"registerIENewVersion error");
+        logger::doLog(logger::kError, L"registerIENewVersion error");
         return std::wstring();
     }
     int major = _wtoi(parts[0].c_str());
@@ -220,7 +220,7 @@ std::wstring ZPAssistantImpl::registerIENewVersion() {
     }
     if (level != 0)
         setIeVersion(L"zpmarket.exe", level);
-    logger::doLog(5, L"ie version %d", level);
+    logger::doLog(logger::kPerf, L"ie version %d", level);
     return text;
 }
 
@@ -231,13 +231,13 @@ bool ZPAssistantImpl::setIeVersion(const std::wstring& valueName, DWORD level) {
         L"SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION", 0,
         nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &holder.key, nullptr);
     if (status != ERROR_SUCCESS) {
-        logger::doLog(4, L"setIeVersion failed to open key. last error: %d, status = %d", GetLastError(), status);
+        logger::doLog(logger::kError, L"setIeVersion failed to open key. last error: %d, status = %d", GetLastError(), status);
         return false;
     }
     status = RegSetValueExW(holder.key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
                             sizeof(level));
     if (status != ERROR_SUCCESS) {
-        logger::doLog(4, L"setIeVersion: failed to set key , last error: %d, status:%d", GetLastError(), status);
+        logger::doLog(logger::kError, L"setIeVersion: failed to set key , last error: %d, status:%d", GetLastError(), status);
         return false;
     }
     return true;
@@ -259,7 +259,7 @@ bool ZPAssistantImpl::emulatorWantsElevation() const {
 void ZPAssistantImpl::relaunchElevated(const std::wstring& cmdLine) {
     saveGameListAtExit_ = false;
     std::wstring params = cmdLine + L" --admin";
-    logger::doLog(5, L"runwithamdin cmdLine = %s", params.c_str());
+    logger::doLog(logger::kPerf, L"runwithamdin cmdLine = %s", params.c_str());
     wchar_t exePath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exePath, MAX_PATH);
     utility::process::shellEx(exePath, params, true, false, 0);

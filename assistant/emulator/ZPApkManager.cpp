@@ -84,13 +84,13 @@ void ZPApkManager::threadProc(std::wstring apkPath) {
 std::string ZPApkManager::getApkInfo(const std::wstring& apkPath) {
     std::string output;
     if (!androidnames::isQuotablePath(apkPath)) {
-        logger::doLog(4, L"getApkInfo refused path %s", apkPath.c_str());
+        logger::doLog(logger::kError, L"getApkInfo refused path %s", apkPath.c_str());
         return output;
     }
     std::wstring commandLine =
         L"\"" + ufile::applicationDir() + L"aapt.exe\" dump badging \"" + apkPath + L"\"";
     if (!utility::process::execute(commandLine, output, kAaptTimeoutMs)) {
-        logger::doLog(4, L"getApkInfo CreateProcess error, %s, error Code:%d\n", commandLine.c_str(),
+        logger::doLog(logger::kError, L"getApkInfo CreateProcess error, %s, error Code:%d\n", commandLine.c_str(),
                       static_cast<int>(GetLastError()));
         output.clear();
     }
@@ -136,7 +136,7 @@ void ZPApkManager::extractIcon(const std::wstring& apkPath) {
         return;
     if (!androidnames::isValidPackage(package_) || !androidnames::isSafeEntryPath(iconEntry_) ||
         !androidnames::isQuotablePath(apkPath)) {
-        logger::doLog(4, L"extractIcon refused entry %s of package %s", iconEntry_.c_str(), package_.c_str());
+        logger::doLog(logger::kError, L"extractIcon refused entry %s of package %s", iconEntry_.c_str(), package_.c_str());
         return;
     }
     std::wstring cache = ufile::applicationDir() + L"imagecache";

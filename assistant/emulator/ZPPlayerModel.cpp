@@ -69,18 +69,18 @@ void ZPPlayerModel::publishDriver(IPlayerCore* driver) {
 }
 
 void ZPPlayerModel::threadProcDownloadVersion() {
-    logger::doLog(5, L"_threadProcDownloadVersion");
+    logger::doLog(logger::kPerf, L"_threadProcDownloadVersion");
     std::wstring url;
     for (int attempt = 0; attempt < kUrlAttempts; ++attempt) {
         std::wstring request = webservices::apiServer() + L"/getTavrinUrl" + webquery::commonQuery();
-        logger::doLog(5, L"check player install url : strUrl = %s", request.c_str());
+        logger::doLog(logger::kPerf, L"check player install url : strUrl = %s", request.c_str());
         std::string body;
         if (downloader_.download2mem(body, request)) {
             url = utility::ustring::utf8ToWString(body);
-            logger::doLog(5, L"mem is %s", url.c_str());
+            logger::doLog(logger::kPerf, L"mem is %s", url.c_str());
             break;
         }
-        logger::doLog(4, L"_threadProcDownloadVersion get player url error");
+        logger::doLog(logger::kError, L"_threadProcDownloadVersion get player url error");
         if (!downloader_.waitFor(1000))
             break;  // stopped
     }
@@ -101,9 +101,9 @@ void ZPPlayerModel::installPlayer(const std::wstring& installerPath) {
 // place that starts downloaded programs.
 void ZPPlayerModel::threadProcInstallPlayer(std::wstring installerPath) {
     std::wstring openId = preferences::playerOpenId();
-    logger::doLog(5, L"player openID is %s", openId.c_str());
+    logger::doLog(logger::kPerf, L"player openID is %s", openId.c_str());
     bool ok = downloadedprogram::run(installerPath, L"-silence -assistant -openid=" + openId, kInstallerWaitMs);
-    logger::doLog(5, L"_threadProcInstallPlayer install zppayer end. sucess = %d", ok ? 1 : 0);
+    logger::doLog(logger::kPerf, L"_threadProcInstallPlayer install zppayer end. sucess = %d", ok ? 1 : 0);
     post(newFunctionRunable([this] {
         publishDriver(checkPlayer());
         if (delegate_)
@@ -112,7 +112,7 @@ void ZPPlayerModel::threadProcInstallPlayer(std::wstring installerPath) {
 }
 
 void ZPPlayerModel::installApk(const std::wstring& apkPath, const std::wstring& package) {
-    logger::doLog(5, L"install apk. index = %d, apkPath = %s, package = %s", 0, apkPath.c_str(),
+    logger::doLog(logger::kPerf, L"install apk. index = %d, apkPath = %s, package = %s", 0, apkPath.c_str(),
                   package.c_str());
     bool startWorker = false;
     {
@@ -122,20 +122,20 @@ void ZPPlayerModel::installApk(const std::wstring& apkPath, const std::wstring& 
             installActive_ = startWorker = true;
     }
     if (!startWorker) {
-        logger::doLog(5, L"install apk thread is running");
+        logger::doLog(logger::kPerf, L"install apk thread is running");
         return;
     }
-    logger::doLog(5, L"run thread for install apk");
+    logger::doLog(logger::kPerf, L"run thread for install apk");
     installWorker_.stop(INFINITE);  // a worker that has left its loop
     installWorker_.start(newRunable(this, &ZPPlayerModel::threadProcInstallApk));
 }
 
 void ZPPlayerModel::threadProcInstallApk() {
-    logger::doLog(5, L"_threadProcInstallApk start");
+    logger::doLog(logger::kPerf, L"_threadProcInstallApk start");
     while (!playerReady_) {
         if (installWorker_.isShutdown() || installWorker_.waitFor(kIdleMs))
             return;
-        logger::doLog(5, L"wait for payer install");
+        logger::doLog(logger::kPerf, L"wait for payer install");
     }
 
     for (;;) {
@@ -151,12 +151,12 @@ void ZPPlayerModel::threadProcInstallApk() {
         }
         const std::wstring& path = item.first;
         const std::wstring& package = item.second;
-        logger::doLog(5, L"thread install apk path = %s", path.c_str());
+        logger::doLog(logger::kPerf, L"thread install apk path = %s", path.c_str());
 
         std::wstring target = apkTarget(package);
         bool success = false;
         if (!androidnames::isValidPackage(package)) {
-            logger::doLog(4, L"install apk refused package = %s", package.c_str());
+            logger::doLog(logger::kError, L"install apk refused package = %s", package.c_str());
         } else {
             if (path != target) {
                 utility::ufile::makeDir(utility::ufile::applicationDir() + L"apk");
@@ -169,20 +169,20 @@ void ZPPlayerModel::threadProcInstallApk() {
                 delegate_->onApkInstalled(package, success);
         }));
     }
-    logger::doLog(5, L"_threadProcInstallApk end");
+    logger::doLog(logger::kPerf, L"_threadProcInstallApk end");
 }
 
 void ZPPlayerModel::runApp(int index, const std::wstring& package, const std::wstring& activity) {
     if (driver_)
         driver_->startPlayer(index);
-    logger::doLog(5, L"start app. index = %d, package = %s , activity = %s", index, package.c_str(),
+    logger::doLog(logger::kPerf, L"start app. index = %d, package = %s , activity = %s", index, package.c_str(),
                   activity.c_str());
     bool startWorker = false;
     {
         ScopedLock lock(runLock_);
         for (const RunAppRequest& r : runQueue_) {
             if (r.package == package && r.index == index) {
-                logger::doLog(5, L"start app had package");
+                logger::doLog(logger::kPerf, L"start app had package");
                 return;
             }
         }
@@ -195,21 +195,21 @@ void ZPPlayerModel::runApp(int index, const std::wstring& package, const std::ws
         request.activity = activity;
         request.index = index;
         runQueue_.push_back(request);
-        logger::doLog(5, L"package added in list");
+        logger::doLog(logger::kPerf, L"package added in list");
         if (!runActive_)
             runActive_ = startWorker = true;
     }
     if (!startWorker) {
-        logger::doLog(5, L"thread is running");
+        logger::doLog(logger::kPerf, L"thread is running");
         return;
     }
-    logger::doLog(5, L"start thread");
+    logger::doLog(logger::kPerf, L"start thread");
     runWorker_.stop(INFINITE);
     runWorker_.start(newRunable(this, &ZPPlayerModel::threadProcRunApp));
 }
 
 void ZPPlayerModel::threadProcRunApp() {
-    logger::doLog(5, L"_threadProcRunApp start");
+    logger::doLog(logger::kPerf, L"_threadProcRunApp start");
     size_t position = 0;
     while (!runWorker_.isShutdown()) {
         RunAppRequest request;
@@ -223,12 +223,12 @@ void ZPPlayerModel::threadProcRunApp() {
         if (request.package.empty()) {
             if (runWorker_.waitFor(kIdleMs))
                 break;
-            logger::doLog(5, L"sleep");
+            logger::doLog(logger::kPerf, L"sleep");
             position = 0;
             continue;
         }
 
-        logger::doLog(5, L"run app playerIndex = %d package = %s", request.index, request.package.c_str());
+        logger::doLog(logger::kPerf, L"run app playerIndex = %d package = %s", request.index, request.package.c_str());
         IPlayerCore* driver = driver_;
         int result = driver ? driver->startApp(request.index, request.package, request.activity)
                             : StartAppFailed;
@@ -236,7 +236,7 @@ void ZPPlayerModel::threadProcRunApp() {
             driver->reStartAdbServer();
         bool installNow = false;
         if (result == StartAppNotInstalled) {
-            logger::doLog(5, L"package not exist, start install = %d", request.installing ? 1 : 0);
+            logger::doLog(logger::kPerf, L"package not exist, start install = %d", request.installing ? 1 : 0);
             installNow = !request.installing;
         }
 
@@ -289,7 +289,7 @@ void ZPPlayerModel::addPlayer(int index) {
             addActive_ = startWorker = true;
     }
     if (!startWorker) {
-        logger::doLog(5, L"add player thread is running");
+        logger::doLog(logger::kPerf, L"add player thread is running");
         return;
     }
     addWorker_.stop(INFINITE);
@@ -297,7 +297,7 @@ void ZPPlayerModel::addPlayer(int index) {
 }
 
 void ZPPlayerModel::threadProcAddPlayer() {
-    logger::doLog(5, L"start add player");
+    logger::doLog(logger::kPerf, L"start add player");
     for (;;) {
         int index;
         {

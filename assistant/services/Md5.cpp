@@ -54,7 +54,7 @@ std::string md5Hex(const std::string& bytes) {
         !CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()),
                        static_cast<DWORD>(bytes.size()), 0) ||
         !CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0)) {
-        utility::logger::doLog(4, L"md5 failed, last error = %d", static_cast<int>(GetLastError()));
+        utility::logger::doLog(utility::logger::kError, L"md5 failed, last error = %d", static_cast<int>(GetLastError()));
         return std::string();
     }
     static const char kHex[] = "0123456789abcdef";

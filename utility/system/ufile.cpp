@@ -83,7 +83,7 @@ bool ufile::makeDir(const std::wstring& path) {
         return true;
     int error = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) {
-        logger::doLog(4, L"make dir failed! error = %d.", error);
+        logger::doLog(logger::kError, L"make dir failed! error = %d.", error);
         return false;
     }
     return true;
@@ -92,7 +92,7 @@ bool ufile::makeDir(const std::wstring& path) {
 bool ufile::removeDir(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        logger::doLog(4, L"path (=%s) not exist, delete dir failed!", path.c_str());
+        logger::doLog(logger::kError, L"path (=%s) not exist, delete dir failed!", path.c_str());
         return false;
     }
     if (isLink(attributes))

@@ -205,7 +205,7 @@ bool XmlDocument::loadFromFile(const std::wstring& path) {
         return false;
     XmlParser parser;
     if (!parser.parse(text)) {
-        logger::doLog(4, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
+        logger::doLog(logger::kError, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }
