@@ -5,6 +5,7 @@
 #include "windowkit/UIEdit.h"
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 
 #include <objidl.h>
 #include <commctrl.h>
@@ -409,16 +410,13 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         const int cy = client.bottom - client.top;
         if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
             // Everything is drawn into a memory bitmap first: no flicker.
-            HDC memDC = CreateCompatibleDC(hDC);
-            HBITMAP bitmap = CreateCompatibleBitmap(hDC, cx, cy);
-            HGDIOBJ oldBitmap = SelectObject(memDC, bitmap);
-            IntersectClipRect(memDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-            PaintTo(memDC, ps.rcPaint);
+            utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
+            utility::ScopedBitmap bitmap(CreateCompatibleBitmap(hDC, cx, cy));
+            utility::ScopedSelect select(memDC.get(), bitmap.get());
+            IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+            PaintTo(memDC.get(), ps.rcPaint);
             BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                   ps.rcPaint.bottom - ps.rcPaint.top, memDC, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-            SelectObject(memDC, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memDC);
+                   ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         }
         EndPaint(m_hWnd, &ps);
         lRes = 0;

@@ -67,17 +67,17 @@ ZPApkManager::~ZPApkManager() {
 bool ZPApkManager::parseApk(const std::wstring& apkPath, ApkInfoCallback callback) {
     callback_ = std::move(callback);
     worker_.stop(0);
-    return worker_.start(newRunable(this, &ZPApkManager::threadProc, apkPath));
+    return worker_.start(newRunable(this, &ZPApkManager::threadProc, apkPath), L"apk inspection");
 }
 
 void ZPApkManager::threadProc(std::wstring apkPath) {
     parseBadging(getApkInfo(apkPath));
     extractIcon(apkPath);
-    task_.post(newFunctionRunable([this] {
+    task_.post([this] {
         if (callback_)
             callback_(package_, label_, iconFile_, activity_);
         delete this;
-    }));
+    });
 }
 
 // aapt runs with a time limit: a hung tool must not hold the worker forever.

@@ -9,7 +9,7 @@
 
 #include "assistant/services/Md5.h"
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ustring.h"
 
 using utility::logger;

@@ -1,10 +1,11 @@
 #include "assistant/services/ShellUser.h"
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 using utility::logger;
 using utility::ScopedHandle;
+using utility::ScopedModule;
 
 namespace shelluser {
 
@@ -14,21 +15,6 @@ const size_t kMaxCommandLine = 259;
 
 typedef BOOL(WINAPI* CreateProcessWithTokenWFn)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID,
                                                  LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
-
-class ScopedModule {
-public:
-    explicit ScopedModule(HMODULE m) : m_(m) {}
-    ~ScopedModule() {
-        if (m_)
-            FreeLibrary(m_);
-    }
-    ScopedModule(const ScopedModule&) = delete;
-    ScopedModule& operator=(const ScopedModule&) = delete;
-    HMODULE get() const { return m_; }
-
-private:
-    HMODULE m_;
-};
 
 }  // namespace
 

@@ -45,8 +45,8 @@ void ZPStatics::start() {
     // identity once known stays valid for the whole run.
     if (!identityReady_)
         identityReady_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop));
-    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop));
+    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop), L"online report");
+    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop), L"download report");
 }
 
 // Shutdown first: a worker between two requests then never starts another one.

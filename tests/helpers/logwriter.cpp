@@ -42,11 +42,11 @@ int wmain(int argc, wchar_t** argv) {
         int lines = _wtoi(argv[4]);
         std::vector<utility::ThreadBase> workers(threads);
         for (int t = 0; t < threads; ++t) {
-            workers[t].start(newFunctionRunable([t, lines] {
+            workers[t].start([t, lines] {
                 for (int i = 0; i < lines; ++i)
                     logger::doLog(logger::kPerf, L"thread %d line %d payload %s", t, i,
                                   L"abcdefghijklmnopqrstuvwxyz0123456789");
-            }));
+            });
         }
         for (auto& w : workers)
             w.stop(INFINITE);

@@ -51,7 +51,7 @@ private:
 }  // namespace
 
 void CLogImpl::start() {
-    writer_.start(newRunable(this, &CLogImpl::writeLoop));
+    writer_.start(newRunable(this, &CLogImpl::writeLoop), L"log writer");
 }
 
 void CLogImpl::setPath(const std::wstring& path) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 

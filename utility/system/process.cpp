@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/usystem.h"
 #include "utility/thread/CriticalSection.h"
 
