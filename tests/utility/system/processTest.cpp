@@ -97,8 +97,9 @@ TEST_F(ProcessTest, CaptureReturnsWhenAProcessItStartedKeepsTheOutputOpen) {
 TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
     std::string output;
     DWORD start = GetTickCount();
-    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 1000));
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    // The limit leaves a loaded machine time to start the child under Wine.
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 3000));
+    EXPECT_LT(GetTickCount() - start, 8000u);
     EXPECT_EQ("partial", output);
 }
 
