@@ -5,4 +5,13 @@
 export WINEPREFIX="$WINE_TEST_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
-exec /usr/lib/wine/wine64 "$@"
+# The test's output goes through a file: a Wine process the test happens to
+# start first (the desktop, a service) inherits its output and lives as long
+# as other tests keep Wine busy, and ctest would wait for it when tests run
+# in parallel.
+OUT=$(mktemp)
+/usr/lib/wine/wine64 "$@" >"$OUT" 2>&1
+CODE=$?
+cat "$OUT"
+rm -f "$OUT"
+exit $CODE

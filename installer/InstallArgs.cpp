@@ -37,7 +37,7 @@ void InstallArgs::parse(const std::wstring& commandLine, const std::wstring& def
     const std::wstring folder = commandLine.substr(start, end == std::wstring::npos ? end : end - start);
     const bool registered = !registeredFolder.empty() && folderKey(folder) == folderKey(registeredFolder);
     if (folder.size() < 3 || (!registered && !holdsAssistant(folder))) {
-        utility::logger::doLog(4, L"--path=%s is neither the install folder nor holds the assistant; ignored",
+        utility::logger::doLog(utility::logger::kError, L"--path=%s is neither the install folder nor holds the assistant; ignored",
                                folder.c_str());
         return;
     }

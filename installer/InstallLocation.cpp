@@ -3,7 +3,7 @@
 #include "installer/InstallConstants.h"
 #include "utility/log/logger.h"
 #include "utility/system/RegKey.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 #include "utility/system/ustring.h"
 
@@ -99,15 +99,15 @@ std::wstring InstallLocation::registeredFolder() {
     utility::RegKey key;
     const long opened = key.RegRegOpen(HKEY_CURRENT_USER, kProductRegKeyA,
                                        KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY | KEY_WOW64_64KEY);
-    utility::logger::doLog(5, L"open reg lastError = %d", static_cast<int>(opened));
+    utility::logger::doLog(utility::logger::kPerf, L"open reg lastError = %d", static_cast<int>(opened));
     if (opened == ERROR_SUCCESS) {
         std::string value;
         const long read = key.RegRead("InstallDir", value);
         if (value.size() > 1023)
             value.resize(1023);
         folder = utility::ustring::toWString(value);
-        utility::logger::doLog(5, L"read reg lastError = %d", static_cast<int>(read));
-        utility::logger::doLog(5, L"get install Path from reg: %s", folder.c_str());
+        utility::logger::doLog(utility::logger::kPerf, L"read reg lastError = %d", static_cast<int>(read));
+        utility::logger::doLog(utility::logger::kPerf, L"get install Path from reg: %s", folder.c_str());
         key.RegRegClose();
     }
     return folder;
@@ -117,7 +117,7 @@ std::wstring InstallLocation::defaultInstallFolder() {
     std::wstring folder = registeredFolder();
     if (folder.empty()) {
         folder = maxFreeSpaceDrive() + L"Morlex" + L"\\assistant\\";
-        utility::logger::doLog(5, L"get install path from MaxFreeSpace: %s", folder.c_str());
+        utility::logger::doLog(utility::logger::kPerf, L"get install path from MaxFreeSpace: %s", folder.c_str());
     }
     return folder;
 }
@@ -177,7 +177,7 @@ bool InstallLocation::isProcessRunning(const std::wstring& exeName) {
     // opened, so no privilege is raised to look at other users' processes.
     utility::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
-        utility::logger::doLog(4, L"process snapshot failed, lastError = %d", static_cast<int>(GetLastError()));
+        utility::logger::doLog(utility::logger::kError, L"process snapshot failed, lastError = %d", static_cast<int>(GetLastError()));
         return false;
     }
     PROCESSENTRY32W entry = {};

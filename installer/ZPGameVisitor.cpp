@@ -54,8 +54,9 @@ std::wstring member(const rapidjson::Value& game, const char* name, bool utf8) {
     return utf8 ? utility::ustring::utf8ToWString(text) : utility::ustring::toWString(text);
 }
 
-int toInt(const std::wstring& text, int fallback) {
-    return text.empty() ? fallback : _wtoi(text.c_str());
+// Attribute views end in a zero, so the number is read in place.
+int toInt(std::wstring_view text, int fallback) {
+    return text.empty() ? fallback : _wtoi(text.data());
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ ZPGameVisitor::~ZPGameVisitor() {
 }
 
 bool ZPGameVisitor::gameStep(const std::wstring& installFolder, const Finish& finish) {
-    logger::doLog(5, L"gameInstaller::pathSetup=%s, id = %s, player id = %s", installFolder.c_str(), kChannelId,
+    logger::doLog(logger::kPerf, L"gameInstaller::pathSetup=%s, id = %s, player id = %s", installFolder.c_str(), kChannelId,
                   kPlayerChannelId);
     const std::wstring file = channelFile();
     utility::ufile::makeDir(utility::ufile::parentDir(file));
@@ -83,7 +84,7 @@ bool ZPGameVisitor::gameStep(const std::wstring& installFolder, const Finish& fi
             finish(false);
             return false;
         }
-        logger::doLog(5, L"gameInstaller::newId=%s", fromName.c_str());
+        logger::doLog(logger::kPerf, L"gameInstaller::newId=%s", fromName.c_str());
         id = fromName;
         WritePrivateProfileStringW(L"channel", L"openID", id.c_str(), file.c_str());
         WritePrivateProfileStringW(L"channel", L"playerOpenID", id.c_str(), file.c_str());
@@ -132,7 +133,7 @@ void ZPGameVisitor::stop() {
 }
 
 void ZPGameVisitor::onError(int code, int systemError) {
-    logger::doLog(4, L"requet gameInfo failed! code = %d err = %d.", code, systemError);
+    logger::doLog(logger::kError, L"requet gameInfo failed! code = %d err = %d.", code, systemError);
 }
 
 bool ZPGameVisitor::onResponse(int contentLength, int statusCode) {
@@ -203,11 +204,11 @@ bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std:
                 !e->attribute(L"vmIndex").empty())
                 existing.push_back(e);
         }
-        logger::doLog(5, L"load game list : size = %d", static_cast<int>(existing.size()));
+        logger::doLog(logger::kPerf, L"load game list : size = %d", static_cast<int>(existing.size()));
     } else {
-        logger::doLog(5, L"load gameList error = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kPerf, L"load gameList error = %d", static_cast<int>(GetLastError()));
     }
-    logger::doLog(5, L"save start size %d, %d", static_cast<int>(existing.size()), static_cast<int>(games.size()));
+    logger::doLog(logger::kPerf, L"save start size %d, %d", static_cast<int>(existing.size()), static_cast<int>(games.size()));
 
     auto root = std::make_unique<utility::XmlElement>(L"games");
     for (const FetchedGame& g : games) {
@@ -231,7 +232,7 @@ bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std:
         root->addChild(std::move(game));
     }
     for (const utility::XmlElement* e : existing) {
-        const std::wstring downloaded = e->attribute(L"downloaded");
+        const std::wstring_view downloaded = e->attribute(L"downloaded");
         auto game = std::make_unique<utility::XmlElement>(L"game");
         game->setAttribute(L"vmIndex", std::to_wstring(toInt(e->attribute(L"vmIndex"), 0)));
         game->setAttribute(L"gamename", e->attribute(L"gamename"));

@@ -49,13 +49,13 @@ void writeClassKey(HKEY root, const std::wstring& subKey, const std::wstring& va
         status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | KEY_WOW64_64KEY,
                                  nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
-        logger::doLog(4, L"create class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
+        logger::doLog(logger::kError, L"create class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
         return;
     }
     if (!value.empty()) {
         status = setString(key, nullptr, value);
         if (status != ERROR_SUCCESS)
-            logger::doLog(4, L"set class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
+            logger::doLog(logger::kError, L"set class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
     }
     RegCloseKey(key);
 }
@@ -63,14 +63,14 @@ void writeClassKey(HKEY root, const std::wstring& subKey, const std::wstring& va
 std::wstring specialFolder(int csidl, int failStep) {
     LPITEMIDLIST list = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) {
-        logger::doLog(4, L"install %d of create shortcut failed!", failStep);
+        logger::doLog(logger::kError, L"install %d of create shortcut failed!", failStep);
         return std::wstring();
     }
     wchar_t path[MAX_PATH] = {};
     const bool ok = SHGetPathFromIDListW(list, path) != FALSE;
     CoTaskMemFree(list);
     if (!ok) {
-        logger::doLog(4, L"install %d of create shortcut failed!", failStep + 1);
+        logger::doLog(logger::kError, L"install %d of create shortcut failed!", failStep + 1);
         return std::wstring();
     }
     return path;
@@ -80,7 +80,7 @@ bool saveLink(IShellLinkW* link, IPersistFile* file, const std::wstring& target,
     link->SetPath(target.c_str());
     const HRESULT hr = file->Save(lnk.c_str(), TRUE);
     if (FAILED(hr))
-        logger::doLog(4, L"save shortcut %s failed! hr = 0x%08x", lnk.c_str(), static_cast<unsigned>(hr));
+        logger::doLog(logger::kError, L"save shortcut %s failed! hr = 0x%08x", lnk.c_str(), static_cast<unsigned>(hr));
     return SUCCEEDED(hr);
 }
 
@@ -97,19 +97,19 @@ ZPInstallCore::~ZPInstallCore() {
 }
 
 void ZPInstallCore::startCheck() {
-    logger::doLog(5, L"start check");
+    logger::doLog(logger::kPerf, L"start check");
     checkThread_.stop(INFINITE);
     checkThread_.start(newRunable(this, &ZPInstallCore::checkBody));
 }
 
 void ZPInstallCore::startInstall(bool checkRunning) {
-    logger::doLog(5, L"start install");
+    logger::doLog(logger::kPerf, L"start install");
     installThread_.stop(INFINITE);
     installThread_.start(newRunable(this, &ZPInstallCore::installBody, checkRunning));
 }
 
 void ZPInstallCore::onUnziping(const std::wstring& name, int index, int count) {
-    logger::doLog(5, L"onUnziping file : %s", name.c_str());
+    logger::doLog(logger::kPerf, L"onUnziping file : %s", name.c_str());
     if (count > 0)
         ui_->onProgress(index * 0.7 / count, name);
 }
@@ -120,18 +120,18 @@ void ZPInstallCore::checkBody() {
 }
 
 void ZPInstallCore::installBody(bool checkRunning) {
-    logger::doLog(5, L"install thread begin **********");
-    logger::doLog(5, L"check exist application");
+    logger::doLog(logger::kPerf, L"install thread begin **********");
+    logger::doLog(logger::kPerf, L"check exist application");
     ui_->onProgress(0.0, kTextChecking);
     if (checkRunning && InstallLocation::isProcessRunning(kAssistantExe)) {
         ui_->onMainRunning();
-        logger::doLog(5, L"main application running");
+        logger::doLog(logger::kPerf, L"main application running");
         return;
     }
     ui_->onProgress(0.1, kTextChecking);
     if (checkRunning && InstallLocation::isProcessRunning(kUpdaterExe)) {
         ui_->onMainRunning();
-        logger::doLog(5, L"zpassistantupdate application running");
+        logger::doLog(logger::kPerf, L"zpassistantupdate application running");
         return;
     }
     InstallLocation::killProcess(kUnzipExe);
@@ -139,25 +139,25 @@ void ZPInstallCore::installBody(bool checkRunning) {
     InstallLocation::killProcess(kUpdaterExe);
 
     ui_->onProgress(0.5, kTextUnzipping);
-    logger::doLog(5, L"begin zip resource");
+    logger::doLog(logger::kPerf, L"begin zip resource");
     if (!decompress()) {
         ui_->onUnzipError();
-        logger::doLog(4, L"zip resource error. lastError = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"zip resource error. lastError = %d", static_cast<int>(GetLastError()));
         return;
     }
 
-    logger::doLog(5, L"write reg for install path");
+    logger::doLog(logger::kPerf, L"write reg for install path");
     ui_->onProgress(0.75, kTextRegistry);
     writeRegistry();
 
     ui_->onProgress(0.9, kTextShortcuts);
-    logger::doLog(5, L"create short cut");
+    logger::doLog(logger::kPerf, L"create short cut");
     const HRESULT com = CoInitialize(nullptr);
     createShortcuts();
     if (SUCCEEDED(com))
         CoUninitialize();
     registerFileType();
-    logger::doLog(5, L"create short cut end");
+    logger::doLog(logger::kPerf, L"create short cut end");
 
     finish_ = [this](bool gamePage) { finish(gamePage); };
     if (fromUpdate_)
@@ -169,7 +169,7 @@ void ZPInstallCore::installBody(bool checkRunning) {
 void ZPInstallCore::finish(bool gamePage) {
     ui_->onProgress(1.0, kTextDone);
     ui_->onFinish(gamePage);
-    logger::doLog(5, L"install thread end *********");
+    logger::doLog(logger::kPerf, L"install thread end *********");
 }
 
 bool ZPInstallCore::decompress() {
@@ -177,22 +177,22 @@ bool ZPInstallCore::decompress() {
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIPRES");
     HGLOBAL loaded = nullptr;
     if (!found)
-        logger::doLog(5, L"install find resource failed!!! lastError = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kPerf, L"install find resource failed!!! lastError = %d", static_cast<int>(GetLastError()));
     else if (!(loaded = LoadResource(module, found)))
-        logger::doLog(5, L"install load resource failed!!! lastError = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kPerf, L"install load resource failed!!! lastError = %d", static_cast<int>(GetLastError()));
     if (!loaded) {
-        logger::doLog(5, L"install decompress, _load7zDataFromResource failed! lastError = %d",
+        logger::doLog(logger::kPerf, L"install decompress, _load7zDataFromResource failed! lastError = %d",
                       static_cast<int>(GetLastError()));
         return false;
     }
     const DWORD size = SizeofResource(module, found);
     const int result = extractArchive(LockResource(loaded), size, installFolder_, this);
     if (result != kZipOk) {
-        logger::doLog(4, L"install decompress finish but failed!!! lasterror = %d (result %d)",
+        logger::doLog(logger::kError, L"install decompress finish but failed!!! lasterror = %d (result %d)",
                       static_cast<int>(GetLastError()), result);
         return false;
     }
-    logger::doLog(5, L"install decompress finish");
+    logger::doLog(logger::kPerf, L"install decompress finish");
     return true;
 }
 
@@ -206,7 +206,7 @@ void ZPInstallCore::writeRegistry() {
         setString(key, L"InstallProgress", L"");
         RegCloseKey(key);
     } else {
-        logger::doLog(4, L"install writeRegedit (key = STR_MORLEX_SIMULATOR_REG_LOCATION) failed! lastError = %d",
+        logger::doLog(logger::kError, L"install writeRegedit (key = STR_MORLEX_SIMULATOR_REG_LOCATION) failed! lastError = %d",
                       static_cast<int>(status));
     }
     status = RegCreateKeyW(HKEY_LOCAL_MACHINE, kUninstallRegKey, &key);
@@ -219,7 +219,7 @@ void ZPInstallCore::writeRegistry() {
         setString(key, L"DisplayVersion", kProductVersion);
         RegCloseKey(key);
     } else {
-        logger::doLog(4, L"install writeRegedit (key = STR_UNINSTALL_REG_LOCATION) failed! lastError = %d",
+        logger::doLog(logger::kError, L"install writeRegedit (key = STR_UNINSTALL_REG_LOCATION) failed! lastError = %d",
                       static_cast<int>(status));
     }
 }
@@ -231,12 +231,12 @@ void ZPInstallCore::createShortcuts() {
     IShellLinkW* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link)))) {
-        logger::doLog(4, L"install 3 of create shortcut failed!");
+        logger::doLog(logger::kError, L"install 3 of create shortcut failed!");
         return;
     }
     IPersistFile* file = nullptr;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        logger::doLog(4, L"install 4 of create shortcut failed!");
+        logger::doLog(logger::kError, L"install 4 of create shortcut failed!");
         link->Release();
         return;
     }

@@ -194,7 +194,7 @@ void ZPMainFrame::onFinish(bool gamePage) {
     if (args_.fromUpdate) {
         finishAndQuit();
     } else if (args_.silent) {
-        logger::doLog(5, L"silence quit");
+        logger::doLog(logger::kPerf, L"silence quit");
         Close(IDOK);
     }
 }
@@ -274,7 +274,7 @@ LRESULT ZPMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
                             [window] { ::PostMessageW(window, WM_CLOSE, 0, 0); });
         return 0;
     case MSG_SETUP_CHECK_MAINRUNNING:
-        logger::doLog(5, L"MSG_SETUP_CHECK_MAINRUNNING");
+        logger::doLog(logger::kPerf, L"MSG_SETUP_CHECK_MAINRUNNING");
         askOrQuit(m_hWnd, texts::kNotice, [] {
             InstallLocation::killProcess(kAssistantExe);
             InstallLocation::killProcess(kUpdaterExe);

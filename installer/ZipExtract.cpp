@@ -1,7 +1,7 @@
 #include "installer/ZipExtract.h"
 
 #include "installer/ZipCallBack.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 #include <windows.h>

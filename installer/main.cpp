@@ -10,7 +10,7 @@
 #include "installer/ZPInstallCore.h"
 #include "installer/ZPMainFrame.h"
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 #include "utility/system/usystem.h"
 #include "utility/thread/global.h"
@@ -39,21 +39,21 @@ void run(const std::wstring& commandLine) {
 
     utility::ScopedHandle instance(utility::usystem::createMutex(kInstanceMutex, false, true));
     if (!instance) {
-        logger::doLog(5, L"install is already exist");
+        logger::doLog(logger::kPerf, L"install is already exist");
         auto quit = [] { PostQuitMessage(0); };
         msg::showMessageBox(nullptr, texts::kAlreadyRunning, texts::kInstallError, msg::okButton(quit), quit);
         windowkit::CPaintManagerUI::MessageLoop();
         return;
     }
 
-    logger::doLog(5, L"lpcmdLine = %s", commandLine.c_str());
+    logger::doLog(logger::kPerf, L"lpcmdLine = %s", commandLine.c_str());
     args.parse(commandLine, args.path, InstallLocation::registeredFolder());
     core.setInstallFolder(args.path);
 
-    logger::doLog(5, L"show main frame");
+    logger::doLog(logger::kPerf, L"show main frame");
     ZPMainFrame frame(core, args);
     if (!frame.Create(nullptr, L"install_MainWindow", WS_POPUPWINDOW, 0)) {
-        logger::doLog(4, L"main frame not created, lastError = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"main frame not created, lastError = %d", static_cast<int>(GetLastError()));
         return;
     }
     frame.CenterWindow();
@@ -64,14 +64,14 @@ void run(const std::wstring& commandLine) {
 
     if (args.fromUpdate) {
         core.setFromUpdate(true);
-        logger::doLog(5, L"from update");
+        logger::doLog(logger::kPerf, L"from update");
     }
     if (unattended) {
-        logger::doLog(5, L"kill main");
+        logger::doLog(logger::kPerf, L"kill main");
         InstallLocation::killProcess(kAssistantExe);
-        logger::doLog(5, L"kill update");
+        logger::doLog(logger::kPerf, L"kill update");
         InstallLocation::killProcess(kUpdaterExe);
-        logger::doLog(5, L"start install");
+        logger::doLog(logger::kPerf, L"start install");
         frame.startUnattended();
     } else {
         core.startCheck();
@@ -92,9 +92,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     }
     utility::global::init();
     openLog();
-    logger::doLog(5, L"*****************************************************install start"
+    logger::doLog(logger::kPerf, L"*****************************************************install start"
                      L"********************************");
-    logger::doLog(5, L"zpassistant install start");
+    logger::doLog(logger::kPerf, L"zpassistant install start");
     run(commandLine ? commandLine : L"");
     CoUninitialize();
     utility::global::closeLog();

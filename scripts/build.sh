@@ -5,6 +5,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 ARCH="${1:-x86_64}"; shift || true
 BUILD="$ROOT/build/$ARCH"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH.cmake" "$@" >/dev/null
+    set -- -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH.cmake" "$@"
 fi
+# Configured on every run: -D options given now apply even to an existing cache.
+cmake -S "$ROOT" -B "$BUILD" "$@" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" -- --no-print-directory

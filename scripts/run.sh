@@ -7,7 +7,9 @@ bash "$ROOT/scripts/setup.sh"
 bash "$ROOT/scripts/build.sh" x86_64
 
 BUILD="$ROOT/build/x86_64"
-export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of its own: the tests' prefix holds whatever state the tests left
+# (machine identity, settings, registry values) and would show up here.
+export WINEPREFIX="$BUILD/run-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 bash "$ROOT/scripts/wineprefix.sh" "$WINEPREFIX"
 
 if [ -z "${DISPLAY:-}" ]; then

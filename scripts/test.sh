@@ -23,4 +23,6 @@ cleanup() {
 trap cleanup EXIT
 
 cd "$BUILD"
-ctest --output-on-failure --timeout 900 "$@"
+# Programs that share state hold the same ctest RESOURCE_LOCK; the rest run
+# side by side.
+ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"

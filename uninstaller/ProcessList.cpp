@@ -3,7 +3,7 @@
 #include <tlhelp32.h>
 
 #include "uninstaller/InstallFolderCheck.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 void forEachProcess(const std::function<bool(DWORD id, const std::wstring& exeName)>& visit) {

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 namespace uninstlog {

@@ -8,7 +8,7 @@
 
 #include "uninstaller/InstallFolderCheck.h"
 #include "uninstaller/UninstallLog.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 namespace {

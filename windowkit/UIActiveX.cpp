@@ -9,6 +9,8 @@
 #include <olectl.h>
 #include <wrl/client.h>
 
+using utility::logger;
+
 using Microsoft::WRL::ComPtr;
 
 namespace windowkit {
@@ -156,7 +158,7 @@ bool CActiveXSite::registerHostClass() {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kHostClass;
     if (!RegisterClassExW(&wc)) {
-        utility::logger::doLog(4, L"activex host class not registered, error %u", GetLastError());
+        logger::doLog(logger::kError, L"activex host class not registered, error %u", GetLastError());
         return false;
     }
     return true;
@@ -169,13 +171,13 @@ bool CActiveXSite::open(const CLSID& clsid, HWND parent, const RECT& rc) {
                              rc.top, rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, hostInstance(),
                              this);
     if (!m_hWnd) {
-        utility::logger::doLog(4, L"activex host window not created, error %u", GetLastError());
+        logger::doLog(logger::kError, L"activex host window not created, error %u", GetLastError());
         return false;
     }
     HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                   reinterpret_cast<void**>(m_object.GetAddressOf()));
     if (FAILED(hr)) {
-        utility::logger::doLog(4, L"activex control not created, error 0x%08X", static_cast<unsigned>(hr));
+        logger::doLog(logger::kError, L"activex control not created, error 0x%08X", static_cast<unsigned>(hr));
         return false;
     }
     // Controls such as the WebBrowser want their site before anything else.
@@ -187,7 +189,7 @@ bool CActiveXSite::open(const CLSID& clsid, HWND parent, const RECT& rc) {
     GetClientRect(m_hWnd, &client);
     hr = m_object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, m_hWnd, &client);
     if (FAILED(hr) || !m_inPlace) {
-        utility::logger::doLog(4, L"activex control not activated in place, error 0x%08X",
+        logger::doLog(logger::kError, L"activex control not activated in place, error 0x%08X",
                                static_cast<unsigned>(hr));
         return false;
     }
@@ -386,7 +388,7 @@ bool CActiveXUI::SetClsid(const std::wstring& text) {
     const HRESULT hr = text.size() > 0 && text[0] == L'{' ? CLSIDFromString(text.c_str(), &clsid)
                                                           : CLSIDFromProgID(text.c_str(), &clsid);
     if (FAILED(hr)) {
-        utility::logger::doLog(4, L"activex class %s unknown, error 0x%08X", text.c_str(),
+        logger::doLog(logger::kError, L"activex class %s unknown, error 0x%08X", text.c_str(),
                                static_cast<unsigned>(hr));
         return false;
     }

@@ -156,6 +156,61 @@ int CContainerUI::layoutChildren(const RECT& inner) {
     return height(inner);
 }
 
+namespace {
+
+// Both stacking layouts are computed as a vertical one: a horizontal stack
+// swaps x and y on the way in and back on the way out.
+RECT alongAxis(const RECT& rc, bool vertical) {
+    return vertical ? rc : RECT{rc.top, rc.left, rc.bottom, rc.right};
+}
+
+SIZE alongAxis(SIZE sz, bool vertical) {
+    return vertical ? sz : SIZE{sz.cy, sz.cx};
+}
+
+}  // namespace
+
+int CContainerUI::stackChildren(const RECT& inner, bool vertical) {
+    const SIZE estimateIn{width(inner), height(inner)};
+    const RECT in = alongAxis(inner, vertical);
+    const SIZE available = alongAxis(estimateIn, vertical);
+    int fixedTotal = 0;
+    int autoCount = 0;
+    int visibleCount = 0;
+    for (CControlUI* child : m_items) {
+        if (!child->IsVisible() || child->IsFloat())
+            continue;
+        const SIZE sz = alongAxis(child->EstimateSize(estimateIn), vertical);
+        const RECT pad = alongAxis(child->GetPadding(), vertical);
+        fixedTotal += sz.cy + pad.top + pad.bottom;
+        autoCount += sz.cy == 0 ? 1 : 0;
+        ++visibleCount;
+    }
+    if (visibleCount > 1)
+        fixedTotal += m_iChildPadding * (visibleCount - 1);
+    int autoLeft = std::max(0L, available.cy - fixedTotal);
+    const int scroll = alongAxis(GetScrollPos(), vertical).cy;
+    int y = in.top - scroll;
+    for (CControlUI* child : m_items) {
+        if (!child->IsVisible() || child->IsFloat())
+            continue;
+        const SIZE sz = alongAxis(child->EstimateSize(estimateIn), vertical);
+        const RECT pad = alongAxis(child->GetPadding(), vertical);
+        int cy = sz.cy;
+        if (cy == 0) {
+            // The last automatic child takes the rounding rest.
+            cy = autoCount == 1 ? autoLeft : autoLeft / autoCount;
+            autoLeft -= cy;
+            --autoCount;
+        }
+        const int cx = sz.cx ? sz.cx : std::max(0L, available.cx - pad.left - pad.right);
+        const RECT rc{in.left + pad.left, y + pad.top, in.left + pad.left + cx, y + pad.top + cy};
+        child->SetPos(alongAxis(rc, vertical));
+        y = rc.bottom + pad.bottom + m_iChildPadding;
+    }
+    return visibleCount ? y - m_iChildPadding - (in.top - scroll) : 0;
+}
+
 void CContainerUI::processScrollBar(const RECT& rc, int contentHeight) {
     if (!m_pVerticalScrollBar)
         return;
@@ -294,42 +349,7 @@ void* CVerticalLayoutUI::GetInterface(const std::wstring& name) {
 }
 
 int CVerticalLayoutUI::layoutChildren(const RECT& inner) {
-    const SIZE available{width(inner), height(inner)};
-    int fixedTotal = 0;
-    int autoCount = 0;
-    int visibleCount = 0;
-    for (CControlUI* child : m_items) {
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        const SIZE sz = child->EstimateSize(available);
-        const RECT& pad = child->GetPadding();
-        fixedTotal += sz.cy + pad.top + pad.bottom;
-        autoCount += sz.cy == 0 ? 1 : 0;
-        ++visibleCount;
-    }
-    if (visibleCount > 1)
-        fixedTotal += m_iChildPadding * (visibleCount - 1);
-    int autoLeft = std::max(0L, available.cy - fixedTotal);
-    const int scroll = GetScrollPos().cy;
-    int y = inner.top - scroll;
-    for (CControlUI* child : m_items) {
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        const SIZE sz = child->EstimateSize(available);
-        const RECT& pad = child->GetPadding();
-        int cy = sz.cy;
-        if (cy == 0) {
-            // The last automatic child takes the rounding rest.
-            cy = autoCount == 1 ? autoLeft : autoLeft / autoCount;
-            autoLeft -= cy;
-            --autoCount;
-        }
-        const int cx = sz.cx ? sz.cx : std::max(0L, available.cx - pad.left - pad.right);
-        const RECT rc{inner.left + pad.left, y + pad.top, inner.left + pad.left + cx, y + pad.top + cy};
-        child->SetPos(rc);
-        y = rc.bottom + pad.bottom + m_iChildPadding;
-    }
-    return visibleCount ? y - m_iChildPadding - (inner.top - scroll) : 0;
+    return stackChildren(inner, true);
 }
 
 void* CHorizontalLayoutUI::GetInterface(const std::wstring& name) {
@@ -339,39 +359,7 @@ void* CHorizontalLayoutUI::GetInterface(const std::wstring& name) {
 }
 
 int CHorizontalLayoutUI::layoutChildren(const RECT& inner) {
-    const SIZE available{width(inner), height(inner)};
-    int fixedTotal = 0;
-    int autoCount = 0;
-    int visibleCount = 0;
-    for (CControlUI* child : m_items) {
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        const SIZE sz = child->EstimateSize(available);
-        const RECT& pad = child->GetPadding();
-        fixedTotal += sz.cx + pad.left + pad.right;
-        autoCount += sz.cx == 0 ? 1 : 0;
-        ++visibleCount;
-    }
-    if (visibleCount > 1)
-        fixedTotal += m_iChildPadding * (visibleCount - 1);
-    int autoLeft = std::max(0L, available.cx - fixedTotal);
-    int x = inner.left;
-    for (CControlUI* child : m_items) {
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        const SIZE sz = child->EstimateSize(available);
-        const RECT& pad = child->GetPadding();
-        int cx = sz.cx;
-        if (cx == 0) {
-            cx = autoCount == 1 ? autoLeft : autoLeft / autoCount;
-            autoLeft -= cx;
-            --autoCount;
-        }
-        const int cy = sz.cy ? sz.cy : std::max(0L, available.cy - pad.top - pad.bottom);
-        const RECT rc{x + pad.left, inner.top + pad.top, x + pad.left + cx, inner.top + pad.top + cy};
-        child->SetPos(rc);
-        x = rc.right + pad.right + m_iChildPadding;
-    }
+    stackChildren(inner, false);
     return height(inner);
 }
 

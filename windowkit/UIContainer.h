@@ -56,6 +56,11 @@ protected:
     // Lays the flowing children out in inner, shifted by the scroll position;
     // answers the height their content needs.
     virtual int layoutChildren(const RECT& inner);
+    // Stacks the flowing children along one axis, shifted by the scroll
+    // position: fixed sizes first, the rest shared evenly; across the axis
+    // each child fills inner unless it has a fixed size. Answers the extent
+    // the children need along the axis.
+    int stackChildren(const RECT& inner, bool vertical);
     void processScrollBar(const RECT& rc, int contentHeight);
 
     std::vector<CControlUI*> m_items;

@@ -14,6 +14,8 @@
 
 #include "utility/log/logger.h"
 
+using utility::logger;
+
 namespace windowkit {
 
 namespace {
@@ -54,12 +56,12 @@ CControlUI* CDialogBuilder::Create(const std::wstring& xmlPath, IDialogBuilderCa
                                    CPaintManagerUI* manager, CControlUI* parent) {
     std::string bytes;
     if (!CResourceManager::ReadFile(xmlPath, bytes)) {
-        utility::logger::doLog(4, L"layout %s not found", xmlPath.c_str());
+        logger::doLog(logger::kError, L"layout %s not found", xmlPath.c_str());
         return nullptr;
     }
     CMarkup markup;
     if (!markup.Load(bytes)) {
-        utility::logger::doLog(4, L"layout %s unreadable: %s", xmlPath.c_str(), markup.GetLastError().c_str());
+        logger::doLog(logger::kError, L"layout %s unreadable: %s", xmlPath.c_str(), markup.GetLastError().c_str());
         return nullptr;
     }
     m_callback = callback;
@@ -72,7 +74,7 @@ CControlUI* CDialogBuilder::CreateFromText(const std::string& utf8, IDialogBuild
                                            CPaintManagerUI* manager, CControlUI* parent) {
     CMarkup markup;
     if (!markup.Load(utf8)) {
-        utility::logger::doLog(4, L"layout unreadable: %s", markup.GetLastError().c_str());
+        logger::doLog(logger::kError, L"layout unreadable: %s", markup.GetLastError().c_str());
         return nullptr;
     }
     m_callback = callback;
@@ -150,13 +152,13 @@ CControlUI* CDialogBuilder::buildChildren(const CMarkupNode& node, CControlUI* p
 CControlUI* CDialogBuilder::include(const CMarkupNode& node, CControlUI* parent, int depth) {
     const std::wstring* source = node.GetAttribute(L"source");
     if (!source || depth >= kMaxDepth) {
-        utility::logger::doLog(4, L"include without source or nested too deep");
+        logger::doLog(logger::kError, L"include without source or nested too deep");
         return nullptr;
     }
     std::string bytes;
     CMarkup markup;
     if (!CResourceManager::ReadFile(*source, bytes) || !markup.Load(bytes)) {
-        utility::logger::doLog(4, L"included layout %s not readable %s", source->c_str(),
+        logger::doLog(logger::kError, L"included layout %s not readable %s", source->c_str(),
                                markup.GetLastError().c_str());
         return nullptr;
     }
@@ -179,7 +181,7 @@ CControlUI* CDialogBuilder::createControl(const CMarkupNode& node, CControlUI* p
     if (!control)
         control = CPaintManagerUI::CreatePluginControl(node.name);
     if (!control) {
-        utility::logger::doLog(4, L"unknown layout element %s skipped", node.name.c_str());
+        logger::doLog(logger::kError, L"unknown layout element %s skipped", node.name.c_str());
         if (!m_unknown.empty())
             m_unknown += L',';
         m_unknown += node.name;
@@ -195,12 +197,12 @@ CControlUI* CDialogBuilder::createControl(const CMarkupNode& node, CControlUI* p
         if (control->GetInterface(L"Container"))
             buildChildren(node, control, depth);
         else
-            utility::logger::doLog(4, L"element %s holds children but is no container", node.name.c_str());
+            logger::doLog(logger::kError, L"element %s holds children but is no container", node.name.c_str());
     }
     if (parent) {
         auto* container = static_cast<CContainerUI*>(parent->GetInterface(L"Container"));
         if (!container || !container->Add(control)) {
-            utility::logger::doLog(4, L"element %s has no container to go into", node.name.c_str());
+            logger::doLog(logger::kError, L"element %s has no container to go into", node.name.c_str());
             delete control;
             return nullptr;
         }

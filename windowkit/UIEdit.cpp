@@ -87,7 +87,7 @@ void CEditUI::DoInit() {
     m_hWnd = CreateWindowExW(0, L"EDIT", m_sText.c_str(), nativeStyle(), 0, 0, 0, 0, m_pManager->GetPaintWindow(),
                              nullptr, CResourceManager::GetInstance(), nullptr);
     if (!m_hWnd) {
-        utility::logger::doLog(4, L"edit control not created, error %u", GetLastError());
+        utility::logger::doLog(utility::logger::kError, L"edit control not created, error %u", GetLastError());
         return;
     }
     SetPropW(m_hWnd, kControlProp, this);

@@ -5,6 +5,7 @@
 #include "windowkit/UIEdit.h"
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 
 #include <objidl.h>
 #include <commctrl.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cwctype>
+
+using utility::logger;
 
 namespace windowkit {
 
@@ -35,7 +38,7 @@ void startGdiplus() {
         return;
     Gdiplus::GdiplusStartupInput input;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
-        utility::logger::doLog(4, L"GDI+ not started");
+        logger::doLog(logger::kError, L"GDI+ not started");
 }
 
 bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
@@ -201,7 +204,7 @@ bool CPaintManagerUI::AddFont(int index, const std::wstring& face, int size, boo
     font.logFont.lfItalic = italic;
     font.handle = CreateFontIndirectW(&font.logFont);
     if (!font.handle) {
-        utility::logger::doLog(4, L"font %s not created, error %u", face.c_str(), GetLastError());
+        logger::doLog(logger::kError, L"font %s not created, error %u", face.c_str(), GetLastError());
         return false;
     }
     auto it = m_fonts.find(index);
@@ -270,7 +273,7 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
         if (image->stream)
             image->bitmap.reset(Gdiplus::Bitmap::FromStream(image->stream));
         if (!image->bitmap || image->bitmap->GetLastStatus() != Gdiplus::Ok) {
-            utility::logger::doLog(4, L"picture %s is not readable", file.c_str());
+            logger::doLog(logger::kError, L"picture %s is not readable", file.c_str());
             image.reset();
         }
     }
@@ -358,7 +361,7 @@ void CPaintManagerUI::showToolTip(const std::wstring& text) {
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                         GetInstance(), nullptr);
         if (!m_hwndToolTip) {
-            utility::logger::doLog(4, L"tooltip window not created, error %u", GetLastError());
+            logger::doLog(logger::kError, L"tooltip window not created, error %u", GetLastError());
             return;
         }
         TTTOOLINFOW info = toolInfo();
@@ -407,16 +410,13 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         const int cy = client.bottom - client.top;
         if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
             // Everything is drawn into a memory bitmap first: no flicker.
-            HDC memDC = CreateCompatibleDC(hDC);
-            HBITMAP bitmap = CreateCompatibleBitmap(hDC, cx, cy);
-            HGDIOBJ oldBitmap = SelectObject(memDC, bitmap);
-            IntersectClipRect(memDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-            PaintTo(memDC, ps.rcPaint);
+            utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
+            utility::ScopedBitmap bitmap(CreateCompatibleBitmap(hDC, cx, cy));
+            utility::ScopedSelect select(memDC.get(), bitmap.get());
+            IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+            PaintTo(memDC.get(), ps.rcPaint);
             BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                   ps.rcPaint.bottom - ps.rcPaint.top, memDC, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-            SelectObject(memDC, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memDC);
+                   ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         }
         EndPaint(m_hWnd, &ps);
         lRes = 0;

@@ -2,6 +2,8 @@
 
 #include "utility/log/logger.h"
 
+using utility::logger;
+
 namespace windowkit {
 
 namespace {
@@ -33,7 +35,7 @@ bool CFolderResource::readFile(const std::wstring& relativePath, std::string& by
     }
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        utility::logger::doLog(4, L"skin file %s not opened, error %u", path.c_str(), GetLastError());
+        logger::doLog(logger::kError, L"skin file %s not opened, error %u", path.c_str(), GetLastError());
         return false;
     }
     LARGE_INTEGER size{};
@@ -44,7 +46,7 @@ bool CFolderResource::readFile(const std::wstring& relativePath, std::string& by
         ok = bytes.empty() || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
                                read == bytes.size());
         if (!ok)
-            utility::logger::doLog(4, L"skin file %s not read, error %u", path.c_str(), GetLastError());
+            logger::doLog(logger::kError, L"skin file %s not read, error %u", path.c_str(), GetLastError());
     }
     CloseHandle(file);
     return ok;
@@ -75,7 +77,7 @@ bool CResourceManager::LoadArchiveResource(const wchar_t* id, const wchar_t* typ
     if (s.archive)
         return true;
     if (!s.opener) {
-        utility::logger::doLog(4, L"no archive reader for the skin resource, using the folder %s", s.folder.c_str());
+        logger::doLog(logger::kError, L"no archive reader for the skin resource, using the folder %s", s.folder.c_str());
         return false;
     }
     HINSTANCE instance = GetInstance();
@@ -83,7 +85,7 @@ bool CResourceManager::LoadArchiveResource(const wchar_t* id, const wchar_t* typ
     HGLOBAL global = info ? LoadResource(instance, info) : nullptr;
     const void* data = global ? LockResource(global) : nullptr;
     if (!data) {
-        utility::logger::doLog(4, L"skin resource not found, error %u", GetLastError());
+        logger::doLog(logger::kError, L"skin resource not found, error %u", GetLastError());
         return false;
     }
     return OpenArchive(std::string(static_cast<const char*>(data), SizeofResource(instance, info)));
@@ -92,12 +94,12 @@ bool CResourceManager::LoadArchiveResource(const wchar_t* id, const wchar_t* typ
 bool CResourceManager::OpenArchive(const std::string& bytes) {
     ResourceState& s = state();
     if (!s.opener) {
-        utility::logger::doLog(4, L"no archive reader for the skin, using the folder %s", s.folder.c_str());
+        logger::doLog(logger::kError, L"no archive reader for the skin, using the folder %s", s.folder.c_str());
         return false;
     }
     s.archive = s.opener(bytes);
     if (!s.archive)
-        utility::logger::doLog(4, L"skin is no readable archive");
+        logger::doLog(logger::kError, L"skin is no readable archive");
     return s.archive != nullptr;
 }
 

@@ -2,12 +2,14 @@
 
 #include "utility/log/logger.h"
 
+using utility::logger;
+
 namespace windowkit {
 
 std::unique_ptr<IResourceSource> CZipResource::Open(const std::string& bytes) {
     std::unique_ptr<CZipResource> source(new CZipResource(bytes));
     if (!source->m_archive.openMemory(source->m_bytes.data(), source->m_bytes.size())) {
-        utility::logger::doLog(4, L"skin archive not readable: %s", source->m_archive.error().c_str());
+        logger::doLog(logger::kError, L"skin archive not readable: %s", source->m_archive.error().c_str());
         return nullptr;
     }
     return source;
@@ -20,11 +22,11 @@ void CZipResource::Register() {
 bool CZipResource::readFile(const std::wstring& relativePath, std::string& bytes) {
     const zpzip::ZipEntry* entry = m_archive.find(relativePath);
     if (!entry || entry->isDirectory()) {
-        utility::logger::doLog(4, L"skin archive has no %s", relativePath.c_str());
+        logger::doLog(logger::kError, L"skin archive has no %s", relativePath.c_str());
         return false;
     }
     if (!m_archive.extract(*entry, bytes)) {
-        utility::logger::doLog(4, L"skin file %s not extracted: %s", relativePath.c_str(), m_archive.error().c_str());
+        logger::doLog(logger::kError, L"skin file %s not extracted: %s", relativePath.c_str(), m_archive.error().c_str());
         return false;
     }
     return true;

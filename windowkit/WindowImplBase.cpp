@@ -50,7 +50,7 @@ bool WindowImplBase::loadSkin() {
     CDialogBuilder builder;
     CControlUI* root = builder.Create(path, this, &m_PaintManager);
     if (!root) {
-        utility::logger::doLog(4, L"window %s has no layout %s", GetWindowClassName(), path.c_str());
+        utility::logger::doLog(utility::logger::kError, L"window %s has no layout %s", GetWindowClassName(), path.c_str());
         return false;
     }
     m_PaintManager.AttachDialog(root);

@@ -4,6 +4,8 @@
 
 #include "utility/log/logger.h"
 
+using utility::logger;
+
 namespace windowkit {
 
 bool CWindowWnd::RegisterWindowClass() {
@@ -20,7 +22,7 @@ bool CWindowWnd::RegisterWindowClass() {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = GetWindowClassName();
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        utility::logger::doLog(4, L"window class %s not registered, error %u", GetWindowClassName(), GetLastError());
+        logger::doLog(logger::kError, L"window class %s not registered, error %u", GetWindowClassName(), GetLastError());
         return false;
     }
     return true;
@@ -33,7 +35,7 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD 
     m_hWnd = CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
                              CResourceManager::GetInstance(), this);
     if (!m_hWnd)
-        utility::logger::doLog(4, L"window %s not created, error %u", GetWindowClassName(), GetLastError());
+        logger::doLog(logger::kError, L"window %s not created, error %u", GetWindowClassName(), GetLastError());
     return m_hWnd;
 }
 
@@ -87,7 +89,7 @@ void CWindowWnd::SetIcon(UINT nRes) {
     HICON big = load(GetSystemMetrics(SM_CXICON));
     HICON small = load(GetSystemMetrics(SM_CXSMICON));
     if (!big || !small)
-        utility::logger::doLog(4, L"icon %u not loaded, error %u", nRes, GetLastError());
+        logger::doLog(logger::kError, L"icon %u not loaded, error %u", nRes, GetLastError());
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }

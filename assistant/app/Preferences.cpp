@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 using utility::logger;
@@ -16,22 +17,6 @@ namespace {
 
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kRunValue[] = L"zpmarket";
-
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* receive() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 std::wstring settingPath() {
     return ufile::applicationDir() + L"setting.ini";
@@ -71,12 +56,12 @@ void setStartWithPc(bool on) {
 // The path is stored quoted: unquoted, a path with blanks ("C:\Program
 // Files\...") would let Windows start "C:\Program.exe" first.
 void setAutoRun(bool on) {
-    ScopedKey key;
+    utility::ScopedRegKey key;
     LONG result = on ? RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                        key.receive(), nullptr)
                      : RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, key.receive());
     if (result != ERROR_SUCCESS) {
-        logger::doLog(4, L"openKey error lastError = %d", static_cast<int>(result));
+        logger::doLog(logger::kError, L"openKey error lastError = %d", static_cast<int>(result));
         return;
     }
     if (on) {

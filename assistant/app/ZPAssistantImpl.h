@@ -6,7 +6,7 @@
 
 #include "assistant/app/CCmdLine.h"
 #include "utility/system/IWindowIPCHandle.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/WindowIPC.h"
 
 // The application object: runs the assistant's start-up and shutdown
@@ -32,12 +32,6 @@ public:
     void initIPC();
     int onHandleWindowIPC(unsigned msg, unsigned wParam, long lParam) override;
 
-    // Writes the browser-emulation level matching the installed Internet
-    // Explorer and answers its version text ("6.0" to "11.0", empty when
-    // unreadable).
-    std::wstring registerIENewVersion();
-    bool setIeVersion(const std::wstring& valueName, DWORD level);
-
     const CCmdLine& cmdLine() const { return cmdLine_; }
     const std::wstring& getIEVersion() const { return ieVersion_; }
 
@@ -50,10 +44,6 @@ private:
     ZPAssistantImpl() = default;
     ZPAssistantImpl(const ZPAssistantImpl&) = delete;
     ZPAssistantImpl& operator=(const ZPAssistantImpl&) = delete;
-
-    bool needsElevatedRelaunch() const;
-    bool emulatorWantsElevation() const;
-    void relaunchElevated(const std::wstring& cmdLine);
 
     static ZPAssistantImpl* instance_;
 

@@ -44,25 +44,25 @@ IPlayerCore* secondGenerationDriver(const std::wstring& version, const std::wstr
 bool getPlayerConsolePath(const char* subKey, std::wstring& version, std::wstring& installDir) {
     utility::RegKey key;
     if (key.RegRegOpen(HKEY_CURRENT_USER, subKey, kReadAccess) != ERROR_SUCCESS) {
-        logger::doLog(4, L"not find player one installed");
+        logger::doLog(logger::kError, L"not find player one installed");
         return false;
     }
     std::string value;
     key.RegRead("Version", value);
     if (value.empty())
-        logger::doLog(4, L"one versionValue is empty ");
+        logger::doLog(logger::kError, L"one versionValue is empty ");
     version = utility::ustring::toWString(value);
 
     value.clear();
     key.RegRead("InstallDir", value);
     if (value.empty()) {
-        logger::doLog(4, L"getPlayerConsolePath is error. no InstallDir");
+        logger::doLog(logger::kError, L"getPlayerConsolePath is error. no InstallDir");
         return false;
     }
     installDir = utility::ustring::toWString(value);
     while (!installDir.empty() && (installDir.back() == L'\\' || installDir.back() == L'/'))
         installDir.pop_back();
-    logger::doLog(5, L"player version %s", version.c_str());
+    logger::doLog(logger::kPerf, L"player version %s", version.c_str());
     return true;
 }
 
@@ -75,7 +75,7 @@ IPlayerCore* checkPlayer() {
                 return driver;
             }
         }
-        logger::doLog(4, L"checkPlayer2 not all file exist");
+        logger::doLog(logger::kError, L"checkPlayer2 not all file exist");
     }
 
     if (getPlayerConsolePath(kFirstGenerationKey, version, dir)) {
@@ -84,7 +84,7 @@ IPlayerCore* checkPlayer() {
             driver->init(version, dir);
             return driver;
         }
-        logger::doLog(4, L"checkPlayer one not all file exist");
+        logger::doLog(logger::kError, L"checkPlayer one not all file exist");
     }
     return nullptr;
 }

@@ -67,30 +67,30 @@ ZPApkManager::~ZPApkManager() {
 bool ZPApkManager::parseApk(const std::wstring& apkPath, ApkInfoCallback callback) {
     callback_ = std::move(callback);
     worker_.stop(0);
-    return worker_.start(newRunable(this, &ZPApkManager::threadProc, apkPath));
+    return worker_.start(newRunable(this, &ZPApkManager::threadProc, apkPath), L"apk inspection");
 }
 
 void ZPApkManager::threadProc(std::wstring apkPath) {
     parseBadging(getApkInfo(apkPath));
     extractIcon(apkPath);
-    task_.post(newFunctionRunable([this] {
+    task_.post([this] {
         if (callback_)
             callback_(package_, label_, iconFile_, activity_);
         delete this;
-    }));
+    });
 }
 
 // aapt runs with a time limit: a hung tool must not hold the worker forever.
 std::string ZPApkManager::getApkInfo(const std::wstring& apkPath) {
     std::string output;
     if (!androidnames::isQuotablePath(apkPath)) {
-        logger::doLog(4, L"getApkInfo refused path %s", apkPath.c_str());
+        logger::doLog(logger::kError, L"getApkInfo refused path %s", apkPath.c_str());
         return output;
     }
     std::wstring commandLine =
         L"\"" + ufile::applicationDir() + L"aapt.exe\" dump badging \"" + apkPath + L"\"";
     if (!utility::process::execute(commandLine, output, kAaptTimeoutMs)) {
-        logger::doLog(4, L"getApkInfo CreateProcess error, %s, error Code:%d\n", commandLine.c_str(),
+        logger::doLog(logger::kError, L"getApkInfo CreateProcess error, %s, error Code:%d\n", commandLine.c_str(),
                       static_cast<int>(GetLastError()));
         output.clear();
     }
@@ -138,7 +138,7 @@ void ZPApkManager::extractIcon(const std::wstring& apkPath) {
         return;
     if (!androidnames::isValidPackage(package_) || !androidnames::isSafeEntryPath(iconEntry_) ||
         !androidnames::isQuotablePath(apkPath)) {
-        logger::doLog(4, L"extractIcon refused entry %s of package %s", iconEntry_.c_str(), package_.c_str());
+        logger::doLog(logger::kError, L"extractIcon refused entry %s of package %s", iconEntry_.c_str(), package_.c_str());
         return;
     }
     std::wstring cache = ufile::applicationDir() + L"imagecache";

@@ -46,19 +46,19 @@ std::wstring ZPPlayerCoreBase::quoted(const std::wstring& path) const {
 }
 
 bool ZPPlayerCoreBase::playerRunning(int index) {
-    logger::doLog(5, L"playerRunning index = %d", index);
+    logger::doLog(logger::kPerf, L"playerRunning index = %d", index);
     std::string output;
     bool ran = process::execute(quoted(console_) + L" isrunning --index " + number(index), output);
     if (ran && output == "running") {
-        logger::doLog(5, L"running");
+        logger::doLog(logger::kPerf, L"running");
         return true;
     }
-    logger::doLog(5, L"not running");
+    logger::doLog(logger::kPerf, L"not running");
     return false;
 }
 
 void ZPPlayerCoreBase::startPlayer(int index) {
-    logger::doLog(5, L"start player index = %d", index);
+    logger::doLog(logger::kPerf, L"start player index = %d", index);
     process::execute(console_, L"launch --index " + number(index), false, 0);
 }
 
@@ -71,9 +71,9 @@ std::wstring ZPPlayerCoreBase::vmsInstanceDir(int index) const {
 }
 
 bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool shown) {
-    logger::doLog(5, L"installApp index = %d, path = %s", index, apkPath.c_str());
+    logger::doLog(logger::kPerf, L"installApp index = %d, path = %s", index, apkPath.c_str());
     if (!androidnames::isQuotablePath(apkPath)) {
-        logger::doLog(4, L"installApp refused path = %s", apkPath.c_str());
+        logger::doLog(logger::kError, L"installApp refused path = %s", apkPath.c_str());
         return false;
     }
     std::wstring params = L"installapk --index " + number(index) + L" --filename \"" + apkPath +
@@ -90,9 +90,9 @@ bool ZPPlayerCoreBase::installApkToPlayer(int index, const std::wstring& apkPath
 }
 
 void ZPPlayerCoreBase::uninstallApp(int index, const std::wstring& package) {
-    logger::doLog(5, L"uninstallApp package = %s", package.c_str());
+    logger::doLog(logger::kPerf, L"uninstallApp package = %s", package.c_str());
     if (!androidnames::isValidPackage(package)) {
-        logger::doLog(4, L"uninstallApp refused package = %s", package.c_str());
+        logger::doLog(logger::kError, L"uninstallApp refused package = %s", package.c_str());
         return;
     }
     process::execute(console_, L"uninstallapk --index " + number(index) + L" --packagename " + package,
@@ -113,7 +113,7 @@ bool ZPPlayerCoreBase::adbCommand(int index, const std::wstring& command, std::s
 
 int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std::wstring& activity) {
     if (!androidnames::isValidPackage(package) || !androidnames::isValidActivity(activity)) {
-        logger::doLog(4, L"start app refused package = %s, activity = %s", package.c_str(), activity.c_str());
+        logger::doLog(logger::kError, L"start app refused package = %s, activity = %s", package.c_str(), activity.c_str());
         return StartAppFailed;
     }
     std::string output;
@@ -132,7 +132,7 @@ int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std
     int result;
     switch (outcome) {
     case 0:
-        logger::doLog(5, L"start app sucess");
+        logger::doLog(logger::kPerf, L"start app sucess");
         return StartAppStarted;
     case 1:
         result = StartAppDeviceNotFound;
@@ -144,7 +144,7 @@ int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std
         result = StartAppFailed;
         break;
     }
-    logger::doLog(5, L"start app error = %d", result);
+    logger::doLog(logger::kPerf, L"start app error = %d", result);
     return result;
 }
 
@@ -153,10 +153,10 @@ bool ZPPlayerCoreBase::isPackageInstalled(const std::wstring& package) {
     if (package.empty() || !adbCommand(0, L" shell pm list packages", output))
         return false;
     if (utility::ustring::toWString(output).find(package) != std::wstring::npos) {
-        logger::doLog(5, L"apk is aready installed package = %s, playerIndex = %d", package.c_str(), 0);
+        logger::doLog(logger::kPerf, L"apk is aready installed package = %s, playerIndex = %d", package.c_str(), 0);
         return true;
     }
-    logger::doLog(5, L"apk is is not installed package = %s, playerIndex = %d", package.c_str(), 0);
+    logger::doLog(logger::kPerf, L"apk is is not installed package = %s, playerIndex = %d", package.c_str(), 0);
     return false;
 }
 
@@ -164,28 +164,28 @@ bool ZPPlayerCoreBase::playerExist(int index) {
     if (index == 0)
         return true;
     if (utility::ufile::pathFileExist(instanceDir(index))) {
-        logger::doLog(5, L"player is exist playerIndex = %d", index);
+        logger::doLog(logger::kPerf, L"player is exist playerIndex = %d", index);
         return true;
     }
-    logger::doLog(5, L"player not exist playerIndex = %d", index);
+    logger::doLog(logger::kPerf, L"player not exist playerIndex = %d", index);
     return false;
 }
 
 void ZPPlayerCoreBase::addPlayer(int index) {
-    logger::doLog(5, L"add player index = %d", index);
+    logger::doLog(logger::kPerf, L"add player index = %d", index);
     std::wstring command = quoted(console_) + L" add --name " + kInstanceNamePrefix + number(index);
     for (int attempt = 0; attempt < kAddPlayerTries; ++attempt) {
         std::string ignored;
         process::execute(command, ignored);
         if (playerExist(index)) {
-            logger::doLog(5, L"add multplayer return.tryTime = %d", attempt);
+            logger::doLog(logger::kPerf, L"add multplayer return.tryTime = %d", attempt);
             return;
         }
     }
 }
 
 void ZPPlayerCoreBase::reStartAdbServer() {
-    logger::doLog(5, L"reStartAdbServer");
+    logger::doLog(logger::kPerf, L"reStartAdbServer");
     std::string ignored;
     process::execute(quoted(adb_) + L" kill-server", ignored);
 }

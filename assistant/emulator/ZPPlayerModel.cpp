@@ -17,7 +17,6 @@
 #include "utility/thread/Runable.h"
 
 using utility::logger;
-using utility::ScopedLock;
 
 namespace {
 
@@ -39,10 +38,6 @@ ZPPlayerModel& ZPPlayerModel::instance() {
 
 ZPPlayerModel::~ZPPlayerModel() {
     stop();
-}
-
-void ZPPlayerModel::post(Runable* work) {
-    task_.post(work);
 }
 
 void ZPPlayerModel::start(IPlayerDelegate* delegate) {
@@ -69,94 +64,76 @@ void ZPPlayerModel::publishDriver(IPlayerCore* driver) {
 }
 
 void ZPPlayerModel::threadProcDownloadVersion() {
-    logger::doLog(5, L"_threadProcDownloadVersion");
+    logger::doLog(logger::kPerf, L"_threadProcDownloadVersion");
     std::wstring url;
     for (int attempt = 0; attempt < kUrlAttempts; ++attempt) {
         std::wstring request = webservices::apiServer() + L"/getTavrinUrl" + webquery::commonQuery();
-        logger::doLog(5, L"check player install url : strUrl = %s", request.c_str());
+        logger::doLog(logger::kPerf, L"check player install url : strUrl = %s", request.c_str());
         std::string body;
         if (downloader_.download2mem(body, request)) {
             url = utility::ustring::utf8ToWString(body);
-            logger::doLog(5, L"mem is %s", url.c_str());
+            logger::doLog(logger::kPerf, L"mem is %s", url.c_str());
             break;
         }
-        logger::doLog(4, L"_threadProcDownloadVersion get player url error");
+        logger::doLog(logger::kError, L"_threadProcDownloadVersion get player url error");
         if (!downloader_.waitFor(1000))
             break;  // stopped
     }
-    post(newFunctionRunable([this, url] {
+    task_.post([this, url] {
         if (delegate_)
             delegate_->onPlayerUrl(url);
-    }));
+    });
 }
 
 void ZPPlayerModel::installPlayer(const std::wstring& installerPath) {
     if (installPlayerWorker_.isRunning())
         return;
     installPlayerWorker_.stop(0);
-    installPlayerWorker_.start(newRunable(this, &ZPPlayerModel::threadProcInstallPlayer, installerPath));
+    installPlayerWorker_.start(newRunable(this, &ZPPlayerModel::threadProcInstallPlayer, installerPath),
+                               L"emulator installer");
 }
 
 // The installer comes from the network: it is run only through the one
 // place that starts downloaded programs.
 void ZPPlayerModel::threadProcInstallPlayer(std::wstring installerPath) {
     std::wstring openId = preferences::playerOpenId();
-    logger::doLog(5, L"player openID is %s", openId.c_str());
+    logger::doLog(logger::kPerf, L"player openID is %s", openId.c_str());
     bool ok = downloadedprogram::run(installerPath, L"-silence -assistant -openid=" + openId, kInstallerWaitMs);
-    logger::doLog(5, L"_threadProcInstallPlayer install zppayer end. sucess = %d", ok ? 1 : 0);
-    post(newFunctionRunable([this] {
+    logger::doLog(logger::kPerf, L"_threadProcInstallPlayer install zppayer end. sucess = %d", ok ? 1 : 0);
+    task_.post([this] {
         publishDriver(checkPlayer());
         if (delegate_)
             delegate_->onPlayerChecked(driver_ ? 1 : 2);
-    }));
+    });
 }
 
 void ZPPlayerModel::installApk(const std::wstring& apkPath, const std::wstring& package) {
-    logger::doLog(5, L"install apk. index = %d, apkPath = %s, package = %s", 0, apkPath.c_str(),
+    logger::doLog(logger::kPerf, L"install apk. index = %d, apkPath = %s, package = %s", 0, apkPath.c_str(),
                   package.c_str());
-    bool startWorker = false;
-    {
-        ScopedLock lock(installLock_);
-        installQueue_.emplace_back(apkPath, package);
-        if (!installActive_)
-            installActive_ = startWorker = true;
-    }
-    if (!startWorker) {
-        logger::doLog(5, L"install apk thread is running");
-        return;
-    }
-    logger::doLog(5, L"run thread for install apk");
-    installWorker_.stop(INFINITE);  // a worker that has left its loop
-    installWorker_.start(newRunable(this, &ZPPlayerModel::threadProcInstallApk));
+    if (installs_.push(InstallRequest{apkPath, package}) == installs_.kStarted)
+        logger::doLog(logger::kPerf, L"run thread for install apk");
+    else
+        logger::doLog(logger::kPerf, L"install apk thread is running");
 }
 
 void ZPPlayerModel::threadProcInstallApk() {
-    logger::doLog(5, L"_threadProcInstallApk start");
+    logger::doLog(logger::kPerf, L"_threadProcInstallApk start");
     while (!playerReady_) {
-        if (installWorker_.isShutdown() || installWorker_.waitFor(kIdleMs))
+        if (installs_.isShutdown() || installs_.waitFor(kIdleMs))
             return;
-        logger::doLog(5, L"wait for payer install");
+        logger::doLog(logger::kPerf, L"wait for payer install");
     }
 
-    for (;;) {
-        std::pair<std::wstring, std::wstring> item;
-        {
-            ScopedLock lock(installLock_);
-            if (installQueue_.empty() || installWorker_.isShutdown()) {
-                installActive_ = false;
-                break;
-            }
-            item = installQueue_.front();
-            installQueue_.pop_front();
-        }
-        const std::wstring& path = item.first;
-        const std::wstring& package = item.second;
-        logger::doLog(5, L"thread install apk path = %s", path.c_str());
+    InstallRequest item;
+    while (installs_.takeFront(item)) {
+        const std::wstring& path = item.apkPath;
+        const std::wstring& package = item.package;
+        logger::doLog(logger::kPerf, L"thread install apk path = %s", path.c_str());
 
         std::wstring target = apkTarget(package);
         bool success = false;
         if (!androidnames::isValidPackage(package)) {
-            logger::doLog(4, L"install apk refused package = %s", package.c_str());
+            logger::doLog(logger::kError, L"install apk refused package = %s", package.c_str());
         } else {
             if (path != target) {
                 utility::ufile::makeDir(utility::ufile::applicationDir() + L"apk");
@@ -164,71 +141,75 @@ void ZPPlayerModel::threadProcInstallApk() {
             }
             success = driver_->installApk(target, package);
         }
-        post(newFunctionRunable([this, package, success] {
+        task_.post([this, package, success] {
             if (delegate_)
                 delegate_->onApkInstalled(package, success);
-        }));
+        });
     }
-    logger::doLog(5, L"_threadProcInstallApk end");
+    logger::doLog(logger::kPerf, L"_threadProcInstallApk end");
 }
 
 void ZPPlayerModel::runApp(int index, const std::wstring& package, const std::wstring& activity) {
     if (driver_)
         driver_->startPlayer(index);
-    logger::doLog(5, L"start app. index = %d, package = %s , activity = %s", index, package.c_str(),
+    logger::doLog(logger::kPerf, L"start app. index = %d, package = %s , activity = %s", index, package.c_str(),
                   activity.c_str());
-    bool startWorker = false;
-    {
-        ScopedLock lock(runLock_);
-        for (const RunAppRequest& r : runQueue_) {
+    auto added = runs_.add([&](std::deque<RunAppRequest>& requests) {
+        for (const RunAppRequest& r : requests) {
             if (r.package == package && r.index == index) {
-                logger::doLog(5, L"start app had package");
-                return;
+                logger::doLog(logger::kPerf, L"start app had package");
+                return false;
             }
         }
         // A new request replaces the waiting ones of the same instance.
-        runQueue_.erase(std::remove_if(runQueue_.begin(), runQueue_.end(),
-                                       [index](const RunAppRequest& r) { return r.index == index && !r.busy; }),
-                        runQueue_.end());
+        requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                      [index](const RunAppRequest& r) { return r.index == index && !r.busy; }),
+                       requests.end());
         RunAppRequest request;
         request.package = package;
         request.activity = activity;
         request.index = index;
-        runQueue_.push_back(request);
-        logger::doLog(5, L"package added in list");
-        if (!runActive_)
-            runActive_ = startWorker = true;
-    }
-    if (!startWorker) {
-        logger::doLog(5, L"thread is running");
-        return;
-    }
-    logger::doLog(5, L"start thread");
-    runWorker_.stop(INFINITE);
-    runWorker_.start(newRunable(this, &ZPPlayerModel::threadProcRunApp));
+        requests.push_back(request);
+        logger::doLog(logger::kPerf, L"package added in list");
+        return true;
+    });
+    if (added == runs_.kQueued)
+        logger::doLog(logger::kPerf, L"thread is running");
+    else if (added == runs_.kStarted)
+        logger::doLog(logger::kPerf, L"start thread");
 }
 
+// Each pass tries every request once, then the worker sleeps. A request
+// remembers that it was tried in this pass, so requests that runApp removes
+// or adds meanwhile never make the worker skip or repeat another.
 void ZPPlayerModel::threadProcRunApp() {
-    logger::doLog(5, L"_threadProcRunApp start");
-    size_t position = 0;
-    while (!runWorker_.isShutdown()) {
+    logger::doLog(logger::kPerf, L"_threadProcRunApp start");
+    for (;;) {
         RunAppRequest request;
-        {
-            ScopedLock lock(runLock_);
-            if (position < runQueue_.size()) {
-                runQueue_[position].busy = true;
-                request = runQueue_[position];
+        bool picked = false;
+        bool more = runs_.next([&](std::deque<RunAppRequest>& requests) {
+            auto it = std::find_if(requests.begin(), requests.end(),
+                                   [](const RunAppRequest& r) { return !r.tried; });
+            if (it != requests.end()) {
+                it->busy = it->tried = true;
+                request = *it;
+                picked = true;
+            } else {
+                for (RunAppRequest& r : requests)
+                    r.tried = false;
             }
-        }
-        if (request.package.empty()) {
-            if (runWorker_.waitFor(kIdleMs))
-                break;
-            logger::doLog(5, L"sleep");
-            position = 0;
+            return !requests.empty();
+        });
+        if (!more)
+            return;
+        if (!picked) {
+            // Woken early only to end, which the next look at the queue sees.
+            if (!runs_.waitFor(kIdleMs))
+                logger::doLog(logger::kPerf, L"sleep");
             continue;
         }
 
-        logger::doLog(5, L"run app playerIndex = %d package = %s", request.index, request.package.c_str());
+        logger::doLog(logger::kPerf, L"run app playerIndex = %d package = %s", request.index, request.package.c_str());
         IPlayerCore* driver = driver_;
         int result = driver ? driver->startApp(request.index, request.package, request.activity)
                             : StartAppFailed;
@@ -236,38 +217,33 @@ void ZPPlayerModel::threadProcRunApp() {
             driver->reStartAdbServer();
         bool installNow = false;
         if (result == StartAppNotInstalled) {
-            logger::doLog(5, L"package not exist, start install = %d", request.installing ? 1 : 0);
+            logger::doLog(logger::kPerf, L"package not exist, start install = %d", request.installing ? 1 : 0);
             installNow = !request.installing;
         }
 
         bool done = result == StartAppStarted || request.attempts + 1 >= kMaxStartAttempts;
-        {
-            ScopedLock lock(runLock_);
-            auto it = std::find_if(runQueue_.begin(), runQueue_.end(), [&](const RunAppRequest& r) {
+        more = runs_.next([&](std::deque<RunAppRequest>& requests) {
+            auto it = std::find_if(requests.begin(), requests.end(), [&](const RunAppRequest& r) {
                 return r.package == request.package && r.index == request.index;
             });
-            if (it != runQueue_.end()) {
+            if (it != requests.end()) {
                 ++it->attempts;
                 it->busy = false;
                 if (installNow)
                     it->installing = true;
                 if (done)
-                    runQueue_.erase(it);
+                    requests.erase(it);
             }
-            if (done && runQueue_.empty()) {
-                runActive_ = false;
-                return;
-            }
-        }
+            return !(done && requests.empty());
+        });
+        if (!more)
+            return;
         if (installNow) {
             int index = request.index;
             std::wstring package = request.package;
-            post(newFunctionRunable([this, index, package] { installApkToPlayer(index, package); }));
+            task_.post([this, index, package] { installApkToPlayer(index, package); });
         }
-        ++position;
     }
-    ScopedLock lock(runLock_);
-    runActive_ = false;
 }
 
 void ZPPlayerModel::installApkToPlayer(int index, const std::wstring& package) {
@@ -281,41 +257,31 @@ void ZPPlayerModel::installApkToPlayer(int index, const std::wstring& package) {
 }
 
 void ZPPlayerModel::addPlayer(int index) {
-    bool startWorker = false;
-    {
-        ScopedLock lock(addLock_);
-        addQueue_.push_back(index);
-        if (!addActive_)
-            addActive_ = startWorker = true;
-    }
-    if (!startWorker) {
-        logger::doLog(5, L"add player thread is running");
-        return;
-    }
-    addWorker_.stop(INFINITE);
-    addWorker_.start(newRunable(this, &ZPPlayerModel::threadProcAddPlayer));
+    if (adds_.push(index) == adds_.kQueued)
+        logger::doLog(logger::kPerf, L"add player thread is running");
 }
 
 void ZPPlayerModel::threadProcAddPlayer() {
-    logger::doLog(5, L"start add player");
-    for (;;) {
-        int index;
-        {
-            ScopedLock lock(addLock_);
-            if (addQueue_.empty() || addWorker_.isShutdown()) {
-                addActive_ = false;
-                return;
-            }
-            index = addQueue_.front();
-        }
+    logger::doLog(logger::kPerf, L"start add player");
+    // The index stays queued while its instance is added; requests for the
+    // same index that come in meanwhile are answered with it and dropped.
+    int index = 0;
+    auto readFirst = [&](std::deque<int>& indexes) {
+        if (indexes.empty())
+            return false;
+        index = indexes.front();
+        return true;
+    };
+    while (adds_.next(readFirst)) {
         if (driver_)
             driver_->addPlayer(index);
-        post(newFunctionRunable([this, index] {
+        task_.post([this, index] {
             if (delegate_)
                 delegate_->onPlayerAdded(index);
-        }));
-        ScopedLock lock(addLock_);
-        addQueue_.erase(std::remove(addQueue_.begin(), addQueue_.end(), index), addQueue_.end());
+        });
+        adds_.edit([&](std::deque<int>& indexes) {
+            indexes.erase(std::remove(indexes.begin(), indexes.end(), index), indexes.end());
+        });
     }
 }
 
@@ -329,15 +295,12 @@ std::wstring ZPPlayerModel::playerVersion() const {
 
 void ZPPlayerModel::stop() {
     downloader_.stop();
-    {
-        ScopedLock lock(installLock_);
-        installQueue_.clear();
-    }
-    for (utility::ThreadBase* worker : {&installPlayerWorker_, &installWorker_, &runWorker_, &addWorker_}) {
-        worker->shutdown();
-        worker->stop(kWorkerStopMs);
-    }
-    installActive_ = runActive_ = addActive_ = false;
+    installs_.edit([](std::deque<InstallRequest>& requests) { requests.clear(); });
+    installPlayerWorker_.shutdown();
+    installPlayerWorker_.stop(kWorkerStopMs);
+    installs_.stop(kWorkerStopMs);
+    runs_.stop(kWorkerStopMs);
+    adds_.stop(kWorkerStopMs);
     task_.stop();
     delete driver_;
     driver_ = nullptr;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <string>
-#include <utility>
 
 #include "utility/http/CHttpDownloader.h"
-#include "utility/thread/CriticalSection.h"
 #include "utility/thread/Task.h"
 #include "utility/thread/ThreadBase.h"
+#include "utility/thread/WorkQueue.h"
 
 class IPlayerCore;
 class IPlayerDelegate;
@@ -45,6 +43,11 @@ public:
     static const int kAdbRestartAttempt = 80;
 
 private:
+    struct InstallRequest {
+        std::wstring apkPath;
+        std::wstring package;
+    };
+
     struct RunAppRequest {
         std::wstring package;
         std::wstring activity;
@@ -52,16 +55,15 @@ private:
         int attempts = 0;
         bool installing = false;
         bool busy = false;
+        bool tried = false;  // already tried in the worker's current pass
     };
 
-    void detect();
     void publishDriver(IPlayerCore* driver);
     void threadProcDownloadVersion();
     void threadProcInstallPlayer(std::wstring installerPath);
     void threadProcInstallApk();
     void threadProcRunApp();
     void threadProcAddPlayer();
-    void post(Runable* work);
 
     IPlayerDelegate* delegate_ = nullptr;
     IPlayerCore* driver_ = nullptr;
@@ -71,22 +73,8 @@ private:
     utility::CHttpDownloader downloader_;  // fetches the installer address
     utility::ThreadBase installPlayerWorker_;
 
-    // Each queue knows under its own lock whether its worker is still taking
-    // entries: a worker that finds its queue empty clears the flag in the same
-    // critical section, so an entry added at that moment starts a new worker
-    // instead of being left behind.
-    utility::CriticalSection installLock_;
-    std::deque<std::pair<std::wstring, std::wstring>> installQueue_;
-    bool installActive_ = false;
-    utility::ThreadBase installWorker_;
-
-    utility::CriticalSection runLock_;
-    std::deque<RunAppRequest> runQueue_;
-    bool runActive_ = false;
-    utility::ThreadBase runWorker_;
-
-    utility::CriticalSection addLock_;
-    std::deque<int> addQueue_;
-    bool addActive_ = false;
-    utility::ThreadBase addWorker_;
+    // Each kind of slow emulator work has its own queue and worker.
+    utility::WorkQueue<InstallRequest> installs_{L"apk install", [this] { threadProcInstallApk(); }};
+    utility::WorkQueue<RunAppRequest> runs_{L"app start", [this] { threadProcRunApp(); }};
+    utility::WorkQueue<int> adds_{L"instance add", [this] { threadProcAddPlayer(); }};
 };

@@ -20,7 +20,7 @@ bool ZPPlayerTwoCore::isWin8OrLater() {
 
 void ZPPlayerTwoCore::startPlayer(int index) {
     if (index == 0 && isWin8OrLater()) {
-        logger::doLog(5, L"win8 os");
+        logger::doLog(logger::kPerf, L"win8 os");
         if (shelluser::runAsShellUser(L"\"" + playerPath() + L"\"", L"") == 0)
             return;
     }
@@ -29,8 +29,8 @@ void ZPPlayerTwoCore::startPlayer(int index) {
 
 bool ZPPlayerTwoCore::installApk(const std::wstring& apkPath, const std::wstring& package) {
     if (isWin8OrLater() && !playerRunning(0)) {
-        logger::doLog(5, L"running by hide index = %d", 0);
-        logger::doLog(5, L"win8 os");
+        logger::doLog(logger::kPerf, L"running by hide index = %d", 0);
+        logger::doLog(logger::kPerf, L"win8 os");
         shelluser::runAsShellUser(L"\"" + playerPath() + L"\"", L"apk=test.apk|show=0");
         sleepMs(kPlayerBootMs);
     }
@@ -43,22 +43,22 @@ bool ZPPlayerTwoCore::installApk(const std::wstring& apkPath, const std::wstring
     // inside the emulator: a failure late in that window is checked by
     // watching the package list.
     DWORD elapsed = tickCount() - start;
-    logger::doLog(5, L"try apk userTime = %d", static_cast<int>(elapsed));
+    logger::doLog(logger::kPerf, L"try apk userTime = %d", static_cast<int>(elapsed));
     if (elapsed < kLateWindowStartMs || elapsed >= kLateWindowEndMs)
         return false;
 
     for (int poll = 0; poll < kLatePolls; ++poll) {
         if (!playerRunning(0)) {
-            logger::doLog(5, L"0 player is not running");
+            logger::doLog(logger::kPerf, L"0 player is not running");
             return false;
         }
         if (isPackageInstalled(package)) {
-            logger::doLog(5, L"try time is sucess");
+            logger::doLog(logger::kPerf, L"try time is sucess");
             return true;
         }
         sleepMs(kLatePollMs);
     }
-    logger::doLog(5, L"try time over");
+    logger::doLog(logger::kPerf, L"try time over");
     return false;
 }
 

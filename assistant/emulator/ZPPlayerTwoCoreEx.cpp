@@ -6,14 +6,14 @@ using utility::logger;
 
 bool ZPPlayerTwoCoreEx::installApk(const std::wstring& apkPath, const std::wstring& package) {
     if (installApp(0, apkPath, false)) {
-        logger::doLog(5, L"install sucess; apkPackage: %s", package.c_str());
+        logger::doLog(logger::kPerf, L"install sucess; apkPackage: %s", package.c_str());
         return true;
     }
     if (isPackageInstalled(package)) {
-        logger::doLog(5, L"%s is exist, sucess", package.c_str());
+        logger::doLog(logger::kPerf, L"%s is exist, sucess", package.c_str());
         return true;
     }
-    logger::doLog(5, L"install apk error: %s  ", package.c_str());
+    logger::doLog(logger::kPerf, L"install apk error: %s  ", package.c_str());
     return false;
 }
 

@@ -71,11 +71,11 @@ void ZPDownloader::closeFile() {
 int ZPDownloader::probeTotalSize() {
     utility::CHttpClient probe;
     if (!probe.initRequest(url_, std::wstring(kFormHeader) + L"\r\n", nullptr)) {
-        logger::doLog(5, L"getTotalSize is 0");
+        logger::doLog(logger::kPerf, L"getTotalSize is 0");
         return 0;
     }
     int total = probe.getTotalSize();
-    logger::doLog(5, L"getTotalSize is %d", total);
+    logger::doLog(logger::kPerf, L"getTotalSize is %d", total);
     probe.endRequest();
     return total;
 }
@@ -107,7 +107,7 @@ void ZPDownloader::run() {
     if (startOffset_ != 0 && expectedSize != 0) {
         int total = probeTotalSize();
         if (total != expectedSize) {
-            logger::doLog(5, L"check total Size is not. restart");
+            logger::doLog(logger::kPerf, L"check total Size is not. restart");
             startOffset_ = 0;
         } else if (startOffset_ >= total && settle(total)) {
             return;
@@ -121,7 +121,7 @@ void ZPDownloader::run() {
     if (status_ == kRangeNotSatisfiable && startOffset_ > 0) {
         int total = probeTotalSize();
         if (total <= 0 || startOffset_ < total) {
-            logger::doLog(4, L"downloader error range from %d refused, server size %d", startOffset_, total);
+            logger::doLog(logger::kError, L"downloader error range from %d refused, server size %d", startOffset_, total);
             return;
         }
         if (!settle(total))
@@ -131,18 +131,18 @@ void ZPDownloader::run() {
 
 bool ZPDownloader::settle(int total) {
     if (startOffset_ == total) {
-        logger::doLog(5, L"partial file already holds all %d bytes", total);
+        logger::doLog(logger::kPerf, L"partial file already holds all %d bytes", total);
         finish();
         return true;
     }
-    logger::doLog(5, L"partial file of %d bytes is larger than the server's %d, restart", startOffset_, total);
+    logger::doLog(logger::kPerf, L"partial file of %d bytes is larger than the server's %d, restart", startOffset_, total);
     startOffset_ = 0;
     return false;
 }
 
 void ZPDownloader::request() {
     std::wstring headers = std::wstring(kFormHeader) + L"\r\nRange:bytes=" + std::to_wstring(startOffset_) + L"-";
-    logger::doLog(5, L"download file url : %s , start: %d", url_.c_str(), startOffset_);
+    logger::doLog(logger::kPerf, L"download file url : %s , start: %d", url_.c_str(), startOffset_);
     if (client_.initRequest(url_, headers, this))
         client_.sendRequest();
 }
@@ -154,11 +154,11 @@ bool ZPDownloader::onResponse(int contentLength, int statusCode) {
     // A server that ignores the range sends the whole file: start over
     // instead of appending it after the partial bytes.
     if (startOffset_ > 0 && statusCode != kPartialContent) {
-        logger::doLog(5, L"server ignored the range from %d, restart", startOffset_);
+        logger::doLog(logger::kPerf, L"server ignored the range from %d, restart", startOffset_);
         startOffset_ = 0;
     }
     if (static_cast<long long>(startOffset_) + contentLength > 0x7FFFFFFF) {
-        logger::doLog(4, L"downloader error total size beyond 2 GB");
+        logger::doLog(logger::kError, L"downloader error total size beyond 2 GB");
         return false;
     }
     contentLength_ = contentLength;
@@ -170,11 +170,11 @@ bool ZPDownloader::onResponse(int contentLength, int statusCode) {
     file_.reset(CreateFileW(partialPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
-        logger::doLog(4, L"downloader error open file error: lasterror %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"downloader error open file error: lasterror %d", static_cast<int>(GetLastError()));
         return false;
     }
     if (startOffset_ > 0 && SetFilePointer(file_.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) {
-        logger::doLog(4, L"downloader error seek: lasterror %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"downloader error seek: lasterror %d", static_cast<int>(GetLastError()));
         file_.reset();
         return false;
     }
@@ -194,7 +194,7 @@ bool ZPDownloader::onData(const char* data, int size) {
     DWORD written = 0;
     if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
         written != static_cast<DWORD>(size)) {
-        logger::doLog(4, L"downloader error write: lasterror %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"downloader error write: lasterror %d", static_cast<int>(GetLastError()));
         closeFile();
         return false;
     }
@@ -212,7 +212,7 @@ void ZPDownloader::onComplete() {
 void ZPDownloader::finish() {
     if (!utility::ufile::moveFile(partialPath(), path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         // The partial file stays: the next attempt finds it whole.
-        logger::doLog(4, L"downloader error move %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"downloader error move %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
         return;
     }
     finished_ = true;
@@ -225,5 +225,5 @@ void ZPDownloader::onError(int code, int systemError) {
         utility::ScopedLock hold(lock_);
         closeFile();
     }
-    logger::doLog(4, L"downloader error code %d, err = %d", code, systemError);
+    logger::doLog(logger::kError, L"downloader error code %d, err = %d", code, systemError);
 }

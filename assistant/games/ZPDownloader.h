@@ -6,7 +6,7 @@
 #include "utility/http/CHttpClient.h"
 #include "utility/http/IHttpClientSink.h"
 #include "utility/http/ProgressThrottle.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/CriticalSection.h"
 
 namespace utility {

@@ -97,13 +97,13 @@ bool ZPGameModel::load() {
     bool loaded = doc.loadFromFile(listPath_);
     if (!loaded) {
         DWORD error = GetLastError();
-        logger::doLog(4, L"load gameList error = %d", static_cast<int>(error));
+        logger::doLog(logger::kError, L"load gameList error = %d", static_cast<int>(error));
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return false;
         keepDamaged_ = true;
     } else if (doc.replacedBytes()) {
         // Text that is not UTF-8 reads as "?"; saving it would lose the names.
-        logger::doLog(4, L"gameList holds text that is not UTF-8");
+        logger::doLog(logger::kError, L"gameList holds text that is not UTF-8");
         keepDamaged_ = true;
     }
     if (!keepDamagedCopy())
@@ -120,7 +120,7 @@ bool ZPGameModel::load() {
         if (complete)
             games_.push_back(std::move(record));
     }
-    logger::doLog(5, L"load game list : size = %d", static_cast<int>(games_.size()));
+    logger::doLog(logger::kPerf, L"load game list : size = %d", static_cast<int>(games_.size()));
     return true;
 }
 
@@ -131,17 +131,17 @@ bool ZPGameModel::keepDamagedCopy() {
         return true;
     if (ufile::pathFileExist(listPath_)) {
         if (!ufile::copyFile(listPath_, damagedPath_, false)) {
-            logger::doLog(4, L"keep damaged gameList failed, error = %d", static_cast<int>(GetLastError()));
+            logger::doLog(logger::kError, L"keep damaged gameList failed, error = %d", static_cast<int>(GetLastError()));
             return false;
         }
-        logger::doLog(4, L"damaged gameList kept as %s", damagedPath_.c_str());
+        logger::doLog(logger::kError, L"damaged gameList kept as %s", damagedPath_.c_str());
     }
     keepDamaged_ = false;
     return true;
 }
 
 bool ZPGameModel::save() {
-    logger::doLog(5, L"save game. size = %d", static_cast<int>(games_.size()));
+    logger::doLog(logger::kPerf, L"save game. size = %d", static_cast<int>(games_.size()));
     if (!keepDamagedCopy())
         return false;
     auto root = std::make_unique<XmlElement>(L"games");
@@ -171,7 +171,7 @@ bool ZPGameModel::contains(const std::wstring& package, int vmIndex) const {
 void ZPGameModel::addGame(const GameRecord& record) {
     if (contains(record.package, record.vmIndex))
         return;
-    logger::doLog(5, L"addGame package = %s, gameName = %s, index = %d", record.package.c_str(),
+    logger::doLog(logger::kPerf, L"addGame package = %s, gameName = %s, index = %d", record.package.c_str(),
                   record.gamename.c_str(), record.vmIndex);
     games_.push_back(record);
     save();
@@ -205,7 +205,7 @@ int ZPGameModel::delGame(const std::wstring& package, bool removeFiles) {
 }
 
 void ZPGameModel::changeGameStatus(const std::wstring& package, int status) {
-    logger::doLog(5, L"changeGameStatus package = %s, status = %d", package.c_str(), status);
+    logger::doLog(logger::kPerf, L"changeGameStatus package = %s, status = %d", package.c_str(), status);
     GameRecord* record = find(package, 0);
     if (!record)
         return;

@@ -8,7 +8,7 @@ namespace downloadedprogram {
 
 bool run(const std::wstring& path, const std::wstring& parameters, DWORD timeoutMs) {
     if (!utility::ufile::pathFileExist(path)) {
-        utility::logger::doLog(4, L"downloaded program missing: %s", path.c_str());
+        utility::logger::doLog(utility::logger::kError, L"downloaded program missing: %s", path.c_str());
         return false;
     }
     return utility::process::execute(path, parameters, false, timeoutMs);

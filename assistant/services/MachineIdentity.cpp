@@ -9,7 +9,7 @@
 
 #include "assistant/services/Md5.h"
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ustring.h"
 
 using utility::logger;
@@ -66,9 +66,9 @@ std::vector<std::string> adapterAddresses() {
 
 std::string hashFromMachine() {
     DWORD tick = GetTickCount();
-    logger::doLog(5, L"HashFromMachine tick = %d", static_cast<int>(tick));
+    logger::doLog(logger::kPerf, L"HashFromMachine tick = %d", static_cast<int>(tick));
     std::string identity = fromAddresses(adapterAddresses());
-    logger::doLog(5, L"HashFromMachine end tick = %d", static_cast<int>(tick));
+    logger::doLog(logger::kPerf, L"HashFromMachine end tick = %d", static_cast<int>(tick));
     return identity;
 }
 
@@ -87,7 +87,7 @@ std::wstring loadOrCreate(const std::wstring& path) {
     utility::ScopedHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!file) {
-        logger::doLog(4, L"create identity file failed, last error = %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"create identity file failed, last error = %d", static_cast<int>(GetLastError()));
         return identity;
     }
     DWORD written = 0;

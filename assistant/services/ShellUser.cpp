@@ -1,10 +1,11 @@
 #include "assistant/services/ShellUser.h"
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 using utility::logger;
 using utility::ScopedHandle;
+using utility::ScopedModule;
 
 namespace shelluser {
 
@@ -14,21 +15,6 @@ const size_t kMaxCommandLine = 259;
 
 typedef BOOL(WINAPI* CreateProcessWithTokenWFn)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID,
                                                  LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
-
-class ScopedModule {
-public:
-    explicit ScopedModule(HMODULE m) : m_(m) {}
-    ~ScopedModule() {
-        if (m_)
-            FreeLibrary(m_);
-    }
-    ScopedModule(const ScopedModule&) = delete;
-    ScopedModule& operator=(const ScopedModule&) = delete;
-    HMODULE get() const { return m_; }
-
-private:
-    HMODULE m_;
-};
 
 }  // namespace
 
@@ -61,24 +47,24 @@ HANDLE getShellUserToken() {
 int runAsShellUser(const std::wstring& path, const std::wstring& parameters) {
     std::wstring commandLine = parameters.empty() ? path : path + L" " + parameters;
     if (commandLine.size() > kMaxCommandLine) {
-        logger::doLog(4, L"runAsShellUser: command line too long");
+        logger::doLog(logger::kError, L"runAsShellUser: command line too long");
         return -1;
     }
 
     ScopedHandle token(getShellUserToken());
     if (!token) {
-        logger::doLog(4, L"hPtoken is null");
+        logger::doLog(logger::kError, L"hPtoken is null");
         return -1;
     }
     ScopedModule advapi(LoadLibraryW(L"ADVAPI32.dll"));
     if (!advapi.get()) {
-        logger::doLog(4, L"no ADVAPI32.dll");
+        logger::doLog(logger::kError, L"no ADVAPI32.dll");
         return -1;
     }
     auto createProcessWithToken = reinterpret_cast<CreateProcessWithTokenWFn>(
         reinterpret_cast<void*>(GetProcAddress(advapi.get(), "CreateProcessWithTokenW")));
     if (!createProcessWithToken) {
-        logger::doLog(4, L"not find CreateProcessWithTokenW");
+        logger::doLog(logger::kError, L"not find CreateProcessWithTokenW");
         return -1;
     }
 
@@ -91,7 +77,7 @@ int runAsShellUser(const std::wstring& path, const std::wstring& parameters) {
     PROCESS_INFORMATION pi = {};
     if (!createProcessWithToken(token.get(), LOGON_WITH_PROFILE, nullptr, buffer, 0, nullptr,
                                 nullptr, &si, &pi)) {
-        logger::doLog(4, L"hPtoken is null");
+        logger::doLog(logger::kError, L"hPtoken is null");
         return -1;
     }
     CloseHandle(pi.hThread);

@@ -36,7 +36,7 @@ std::wstring server(const wchar_t* key, const wchar_t* builtIn) {
     if (address.empty())
         address = builtIn;
     else if (!startsWith(address, L"http://") && !startsWith(address, L"https://")) {
-        logger::doLog(4, L"web setting %s is not an http address, the default is used", key);
+        logger::doLog(logger::kError, L"web setting %s is not an http address, the default is used", key);
         address = builtIn;
     }
     while (!address.empty() && address.back() == L'/')
@@ -85,7 +85,7 @@ DWORD onlineReportInterval() {
     errno = 0;
     unsigned long ms = wcstoul(text.c_str(), nullptr, 10);
     if (!digits || errno == ERANGE || ms < kMinReportIntervalMs) {
-        logger::doLog(4, L"web setting reportinterval %s is not a number of at least %d ms, the default is used",
+        logger::doLog(logger::kError, L"web setting reportinterval %s is not a number of at least %d ms, the default is used",
                       text.c_str(), static_cast<int>(kMinReportIntervalMs));
         return kDefaultReportIntervalMs;
     }

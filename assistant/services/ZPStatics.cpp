@@ -45,8 +45,8 @@ void ZPStatics::start() {
     // identity once known stays valid for the whole run.
     if (!identityReady_)
         identityReady_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop));
-    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop));
+    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop), L"online report");
+    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop), L"download report");
 }
 
 // Shutdown first: a worker between two requests then never starts another one.
@@ -108,7 +108,7 @@ void ZPStatics::onlineReportLoop() {
 void ZPStatics::sendOnlineReport() {
     std::wstring url = webservices::apiServer() + L"/countKTHelperOnline" +
                        webquery::commonQuery(webquery::currentInputs(machineId()));
-    logger::doLog(5, L"static url: %s", url.c_str());
+    logger::doLog(logger::kPerf, L"static url: %s", url.c_str());
     std::wstring requestTail = L"HTTP/1.1\r\nHost:" + webservices::apiHost() + L"\r\n\r\n";
     for (int attempt = 1; attempt <= kOnlineReportTries && !onlineWorker_.isShutdown(); ++attempt) {
         onlineClient_.endRequest();
@@ -119,7 +119,7 @@ void ZPStatics::sendOnlineReport() {
         if (attempt < kOnlineReportTries)
             onlineWorker_.waitFor(kRetryDelayMs);
     }
-    logger::doLog(4, L"online report failed, lasterror %d", static_cast<int>(GetLastError()));
+    logger::doLog(logger::kError, L"online report failed, lasterror %d", static_cast<int>(GetLastError()));
 }
 
 void ZPStatics::downloadReportLoop() {
@@ -148,13 +148,13 @@ void ZPStatics::sendDownloadReport(const std::wstring& gameId) {
     std::wstring url = webservices::feedServer() + L"/getGameList" +
                        webquery::signedQuery(L"99", webquery::currentInputs(machineId()), webservices::signingKey()) +
                        L"&appname=10000&appid=" + webquery::escape(gameId);
-    logger::doLog(5, L"report download game: %s", url.c_str());
+    logger::doLog(logger::kPerf, L"report download game: %s", url.c_str());
     std::wstring requestTail = L"HTTP/1.1\r\nHost:" + webservices::feedHost() +
                                L"\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n";
     reportClient_.endRequest();
     bool sent = reportClient_.initRequest(url, requestTail, nullptr) && reportClient_.sendRequest();
     if (sent)
-        logger::doLog(5, L"report download game sucess");
+        logger::doLog(logger::kPerf, L"report download game sucess");
     else
-        logger::doLog(4, L"report download game error");
+        logger::doLog(logger::kError, L"report download game error");
 }

@@ -5,7 +5,7 @@
 
 #include "utility/http/CHttpClient.h"
 #include "utility/http/IHttpClientSink.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/CriticalSection.h"
 #include "utility/thread/ThreadBase.h"
 

@@ -19,7 +19,7 @@ HWND ZPControlContext::mainWindow() {
 
 void ZPControlContext::postToMainWindow(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_mainWindow && !::PostMessageW(g_mainWindow, msg, wParam, lParam))
-        utility::logger::doLog(4, L"message %u not posted to the main window, error %u", msg, GetLastError());
+        utility::logger::doLog(utility::logger::kError, L"message %u not posted to the main window, error %u", msg, GetLastError());
 }
 
 void ZPControlContext::setPopupMenuQuery(std::function<bool()> query) {

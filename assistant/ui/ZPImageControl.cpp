@@ -43,7 +43,7 @@ void ZPImageControl::setImage(const std::wstring& url, const std::wstring& packa
         return;
     // The name becomes a file name in the cache folder.
     if (!androidnames::isValidPackage(package)) {
-        logger::doLog(4, L"ZPImageControl: no icon download for the package name %s", package.c_str());
+        logger::doLog(logger::kError, L"ZPImageControl: no icon download for the package name %s", package.c_str());
         return;
     }
     m_downloader.stop();
@@ -59,7 +59,7 @@ void ZPImageControl::downloadLoop(std::wstring url, std::wstring package) {
         if (!m_downloader.waitFor(kRetryWaitMs))
             return;
     }
-    logger::doLog(4, L"ZPImageControl: icon of %s not downloaded from %s", package.c_str(), url.c_str());
+    logger::doLog(logger::kError, L"ZPImageControl: icon of %s not downloaded from %s", package.c_str(), url.c_str());
 }
 
 bool ZPImageControl::downloadIcon(const std::wstring& url, const std::wstring& package) {
@@ -69,9 +69,9 @@ bool ZPImageControl::downloadIcon(const std::wstring& url, const std::wstring& p
         return false;
     bool ok = CxImage(CXIMAGE_FORMAT_UNKNOWN).Load(temp.c_str(), CXIMAGE_FORMAT_UNKNOWN);
     if (!ok)
-        logger::doLog(4, L"ZPImageControl: %s is no picture", url.c_str());
+        logger::doLog(logger::kError, L"ZPImageControl: %s is no picture", url.c_str());
     if (ok && !ufile::moveFile(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        logger::doLog(4, L"ZPImageControl: cannot move %s to %s, error %u", temp.c_str(), path.c_str(),
+        logger::doLog(logger::kError, L"ZPImageControl: cannot move %s to %s, error %u", temp.c_str(), path.c_str(),
                       GetLastError());
         ok = false;
     }

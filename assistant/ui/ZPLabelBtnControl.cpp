@@ -11,7 +11,7 @@ using namespace windowkit;
 ZPLabelBtnControl::ZPLabelBtnControl() {
     CDialogBuilder builder;
     if (!builder.Create(L"labelbtn.xml", nullptr, nullptr, this)) {
-        utility::logger::doLog(4, L"ZPLabelBtnControl: labelbtn.xml not built");
+        utility::logger::doLog(utility::logger::kError, L"ZPLabelBtnControl: labelbtn.xml not built");
         return;
     }
     m_nameLabel = static_cast<CLabelUI*>(FindControlByName(L"labelGameName"));

@@ -36,7 +36,7 @@ void ZPMessageboxEx::Notify(TNotifyUI& msg) {
     if (msg.sType == L"click" && msg.pSender && msg.pSender->GetName() == L"copyCodeBtn") {
         CControlUI* code = m_PaintManager.FindControl(L"descriptlabel2");
         if (code && m_copyText && !m_copyText(m_clipboardOwner, code->GetText()))
-            utility::logger::doLog(4, L"gift code not copied to the clipboard");
+            utility::logger::doLog(utility::logger::kError, L"gift code not copied to the clipboard");
         Close(IDOK);
     }
     WindowImplBase::Notify(msg);

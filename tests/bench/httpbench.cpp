@@ -19,7 +19,7 @@
 #include "utility/http/CHttpDownloaderEx.h"
 #include "utility/http/CTcpHttpConn.h"
 #include "utility/http/IHttpClientSink.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 #include "utility/thread/global.h"
 

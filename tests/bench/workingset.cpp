@@ -9,7 +9,7 @@
 #include <tlhelp32.h>
 #include <wchar.h>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

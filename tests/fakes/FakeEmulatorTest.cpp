@@ -116,27 +116,27 @@ TEST(FakeEmulator, InstallerRegistersEachInstallationKind) {
     test::removeTree(base);
 }
 
-class FakeTools : public testing::Test {
+class FakeTools : public test::TempDirTest {
 protected:
     void SetUp() override {
-        base_ = test::makeTempDir(L"fake_tools");
-        dir_ = base_ + L"\\Morlex Player";
-        ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
-        apk_ = base_ + L"\\my games\\io.appium.settings.apk";
-        CreateDirectoryW((base_ + L"\\my games").c_str(), nullptr);
+        TempDirTest::SetUp();
+        emuDir_ = dir_ + L"\\Morlex Player";
+        ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
+        apk_ = dir_ + L"\\my games\\io.appium.settings.apk";
+        CreateDirectoryW((dir_ + L"\\my games").c_str(), nullptr);
         ASSERT_TRUE(CopyFileW((kFixtures + L"apk\\io.appium.settings.apk").c_str(), apk_.c_str(), FALSE));
     }
     void TearDown() override {
         test::removeFakeEmulator();
-        test::removeTree(base_);
+        TempDirTest::TearDown();
     }
-    ToolRun console(const std::wstring& arguments) { return run(L"\"" + dir_ + L"\\ktconsole.exe\" " + arguments); }
-    ToolRun adb(const std::wstring& arguments) { return run(L"\"" + dir_ + L"\\adb.exe\" " + arguments); }
+    ToolRun console(const std::wstring& arguments) { return run(L"\"" + emuDir_ + L"\\ktconsole.exe\" " + arguments); }
+    ToolRun adb(const std::wstring& arguments) { return run(L"\"" + emuDir_ + L"\\adb.exe\" " + arguments); }
     std::wstring installArguments(int index, const std::wstring& apk) {
         return L"installapk --index " + std::to_wstring(index) + L" --filename \"" + apk + L"\" --wait --hide";
     }
 
-    std::wstring base_, dir_, apk_;
+    std::wstring emuDir_, apk_;
 };
 
 TEST_F(FakeTools, InstallStartAndUninstallFollowTheContract) {
@@ -145,13 +145,13 @@ TEST_F(FakeTools, InstallStartAndUninstallFollowTheContract) {
     EXPECT_EQ(console(L"isrunning --index 0").output, "running");
 
     EXPECT_EQ(console(installArguments(0, apk_)).code, 1);
-    EXPECT_EQ(console(installArguments(0, base_ + L"\\missing.apk")).code, 0);
+    EXPECT_EQ(console(installArguments(0, dir_ + L"\\missing.apk")).code, 0);
     ToolRun list = adb(L"-s 127.0.0.1:5555  shell pm list packages");
     EXPECT_EQ(list.output, "package:io.appium.settings\r\n");
 
     ToolRun started = adb(L"-s 127.0.0.1:5555  shell am start -n io.appium.settings/io.appium.settings.Settings");
     EXPECT_EQ(started.output, "Starting: Intent { cmp=io.appium.settings/io.appium.settings.Settings }\n");
-    EXPECT_EQ(test::fakeState(dir_, L"instance0", L"foreground"), L"io.appium.settings");
+    EXPECT_EQ(test::fakeState(emuDir_, L"instance0", L"foreground"), L"io.appium.settings");
     ToolRun wrong = adb(L"-s 127.0.0.1:5555  shell am start -n io.appium.settings/.Nothing");
     EXPECT_NE(wrong.output.find("Error: Activity class {io.appium.settings/.Nothing} does not exist."),
               std::string::npos);
@@ -160,11 +160,11 @@ TEST_F(FakeTools, InstallStartAndUninstallFollowTheContract) {
     EXPECT_EQ(adb(L"-s emulator-5554  shell pm list packages").output, "");
 
     // The player executable brings the main instance up as well.
-    test::setFakeState(dir_, L"instance0", L"running", L"0");
-    EXPECT_EQ(run(L"\"" + dir_ + L"\\zpplayer.exe\" apk=test.apk|show=0").code, 0);
+    test::setFakeState(emuDir_, L"instance0", L"running", L"0");
+    EXPECT_EQ(run(L"\"" + emuDir_ + L"\\zpplayer.exe\" apk=test.apk|show=0").code, 0);
     EXPECT_EQ(console(L"isrunning --index 0").output, "running");
 
-    std::string calls = test::readFile(test::fakeCallsPath(dir_));
+    std::string calls = test::readFile(test::fakeCallsPath(emuDir_));
     EXPECT_NE(calls.find("ktconsole.exe installapk --index 0 --filename \"" + ansi(apk_) + "\" --wait --hide\r\n"),
               std::string::npos);
     EXPECT_NE(calls.find("zpplayer.exe apk=test.apk|show=0\r\n"), std::string::npos);
@@ -174,7 +174,7 @@ TEST_F(FakeTools, AddedInstancesAnswerOnTheirOwnAddresses) {
     EXPECT_EQ(adb(L"-s 127.0.0.1:5561  shell pm list packages").output.compare(0, 6, "error:"), 0);
     EXPECT_EQ(console(L"launch --index 3").code, 1);
     console(L"add --name \x6f84\x67ab\x624b\x6e38\x52a9\x624b_3");
-    EXPECT_TRUE(exists(dir_ + L"\\vms\\chengfeng3"));
+    EXPECT_TRUE(exists(emuDir_ + L"\\vms\\chengfeng3"));
     EXPECT_EQ(console(L"launch --index 3").code, 0);
     EXPECT_EQ(console(installArguments(3, apk_)).code, 1);
     EXPECT_EQ(adb(L"-s emulator-5560  shell pm list packages").output, "package:io.appium.settings\r\n");
@@ -183,20 +183,20 @@ TEST_F(FakeTools, AddedInstancesAnswerOnTheirOwnAddresses) {
 
 TEST_F(FakeTools, FailuresAndDelaysAreControlledByTheStateFile) {
     console(L"launch --index 0");
-    test::setFakeState(dir_, L"control", L"installapk.exit", L"0");
+    test::setFakeState(emuDir_, L"control", L"installapk.exit", L"0");
     EXPECT_EQ(console(installArguments(0, apk_)).code, 0);
     EXPECT_EQ(adb(L"-s 127.0.0.1:5555  shell pm list packages").output, "");
 
-    test::setFakeState(dir_, L"control", L"installapk.exit", L"");
-    test::setFakeState(dir_, L"control", L"installapk.late", L"1");
+    test::setFakeState(emuDir_, L"control", L"installapk.exit", L"");
+    test::setFakeState(emuDir_, L"control", L"installapk.late", L"1");
     EXPECT_EQ(console(installArguments(0, apk_)).code, 0);
     EXPECT_EQ(adb(L"-s 127.0.0.1:5555  shell pm list packages").output, "package:io.appium.settings\r\n");
 
-    test::setFakeState(dir_, L"control", L"adb.network", L"fail");
+    test::setFakeState(emuDir_, L"control", L"adb.network", L"fail");
     EXPECT_EQ(adb(L"-s 127.0.0.1:5555  shell pm list packages").output.compare(0, 6, "error:"), 0);
     EXPECT_EQ(adb(L"-s emulator-5554  shell pm list packages").output, "package:io.appium.settings\r\n");
 
-    test::setFakeState(dir_, L"control", L"adb.stuck", L"1");
+    test::setFakeState(emuDir_, L"control", L"adb.stuck", L"1");
     ToolRun stuck = adb(L"-s emulator-5554  shell am start -n io.appium.settings/io.appium.settings.Settings");
     EXPECT_NE(stuck.output.find("device not found"), std::string::npos);
     EXPECT_NE(stuck.output.compare(0, 6, "error:"), 0);
@@ -205,14 +205,14 @@ TEST_F(FakeTools, FailuresAndDelaysAreControlledByTheStateFile) {
                   .output.find("device not found"),
               std::string::npos);
 
-    test::setFakeState(dir_, L"control", L"am.output", L"Error: something else\\nmore");
+    test::setFakeState(emuDir_, L"control", L"am.output", L"Error: something else\\nmore");
     EXPECT_EQ(adb(L"-s emulator-5554  shell am start -n a/b").output, "Error: something else\nmore");
 
-    test::setFakeState(dir_, L"control", L"add.noop", L"1");
+    test::setFakeState(emuDir_, L"control", L"add.noop", L"1");
     console(L"add --name x_2");
-    EXPECT_FALSE(exists(dir_ + L"\\vms\\chengfeng2"));
+    EXPECT_FALSE(exists(emuDir_ + L"\\vms\\chengfeng2"));
 
-    test::setFakeState(dir_, L"control", L"delay.isrunning", L"1500");
+    test::setFakeState(emuDir_, L"control", L"delay.isrunning", L"1500");
     ToolRun slow = console(L"isrunning --index 0");
     EXPECT_GE(slow.ms, 1400u);
     EXPECT_EQ(slow.output, "running");

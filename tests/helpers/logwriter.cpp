@@ -20,33 +20,33 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3)
         return 2;
     utility::global::init();
-    logger::doLog(5, L"before initLogFile: discarded");
+    logger::doLog(logger::kPerf, L"before initLogFile: discarded");
     utility::global::initLogFile(argv[1]);
     std::wstring mode = argv[2];
 
     if (mode == L"edge") {
-        logger::doLog(5, L"");
-        logger::doLog(5, L"%s", L"");
+        logger::doLog(logger::kPerf, L"");
+        logger::doLog(logger::kPerf, L"%s", L"");
         logger::doLog(6, L"level six");
         logger::doLog(0, L"level zero");
-        logger::doLog(5, L"wide %s and %d", L"text 中文", 42);
-        logger::doLog(4, L"failure");
+        logger::doLog(logger::kPerf, L"wide %s and %d", L"text 中文", 42);
+        logger::doLog(logger::kError, L"failure");
         std::wstring longText(3000, L'x');
-        logger::doLog(5, L"%s", longText.c_str());
+        logger::doLog(logger::kPerf, L"%s", longText.c_str());
     } else if (mode == L"count" && argc >= 5) {
         int n = _wtoi(argv[3]);
         for (int i = 0; i < n; ++i)
-            logger::doLog(5, L"%s line %d", argv[4], i);
+            logger::doLog(logger::kPerf, L"%s line %d", argv[4], i);
     } else if (mode == L"threads" && argc >= 5) {
         int threads = _wtoi(argv[3]);
         int lines = _wtoi(argv[4]);
         std::vector<utility::ThreadBase> workers(threads);
         for (int t = 0; t < threads; ++t) {
-            workers[t].start(newFunctionRunable([t, lines] {
+            workers[t].start([t, lines] {
                 for (int i = 0; i < lines; ++i)
-                    logger::doLog(5, L"thread %d line %d payload %s", t, i,
+                    logger::doLog(logger::kPerf, L"thread %d line %d payload %s", t, i,
                                   L"abcdefghijklmnopqrstuvwxyz0123456789");
-            }));
+            });
         }
         for (auto& w : workers)
             w.stop(INFINITE);

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <ctype.h>
 #include <shellapi.h>
 
 #include <vector>
@@ -37,6 +38,18 @@ std::wstring makeTempDir(const std::wstring& tag) {
     return dir;
 }
 
+void TempDirTest::SetUp() {
+    // Named after the suite so that a folder left behind says whose it is.
+    std::wstring tag;
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(); *c; ++c)
+        tag += isalnum(static_cast<unsigned char>(*c)) ? static_cast<wchar_t>(*c) : L'_';
+    dir_ = makeTempDir(tag);
+}
+
+void TempDirTest::TearDown() {
+    removeTree(dir_);
+}
+
 void removeTree(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
@@ -48,6 +61,13 @@ void removeTree(const std::wstring& path) {
     op.pFrom = from.data();
     op.fFlags = FOF_NO_UI;
     SHFileOperationW(&op);
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 std::string readFile(const std::wstring& path) {

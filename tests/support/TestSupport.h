@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -18,7 +19,20 @@ void pumpFor(DWORD ms);
 std::wstring makeTempDir(const std::wstring& tag);
 void removeTree(const std::wstring& path);
 
+// A fixture whose every test gets a new empty folder dir_ (named after the
+// test suite, without a trailing backslash), removed with its contents after
+// the test. Fixtures that set up more call these first.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::wstring dir_;
+};
+
 std::string readFile(const std::wstring& path);
+// How often what occurs in text, overlapping occurrences included.
+size_t countOf(const std::string& text, const std::string& what);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 
 // Folder of the test program (and of every built program), with a backslash.

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiCapture.h"
 #include "tests/support/TestSupport.h"
 #include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"

@@ -72,12 +72,12 @@ protected:
     void OnFinalMessage(HWND) override { *finished = true; }
 };
 
-class WindowKitWindow : public testing::Test {
+class WindowKitWindow : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir = test::makeTempDir(L"wkwindow");
-        ASSERT_TRUE(test::writeFile(dir + L"\\window.xml", kLayout));
-        CResourceManager::SetResourcePath(dir);
+        TempDirTest::SetUp();
+        ASSERT_TRUE(test::writeFile(dir_ + L"\\window.xml", kLayout));
+        CResourceManager::SetResourcePath(dir_);
         window.finished = &finished;
         ASSERT_NE(nullptr, window.Create(nullptr, L"kit test", WS_POPUP | WS_CLIPCHILDREN, 0, 100, 100, 10, 10));
         window.ShowWindow(true, true);
@@ -87,7 +87,7 @@ protected:
         if (!finished)
             DestroyWindow(window.GetHWND());
         CResourceManager::SetResourcePath(L"");
-        test::removeTree(dir);
+        TempDirTest::TearDown();
     }
     POINT centreOf(const wchar_t* name) {
         CControlUI* c = window.GetPaintManager().FindControl(name);
@@ -102,7 +102,6 @@ protected:
         SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     }
 
-    std::wstring dir;
     TestWindow window;
     bool finished = false;
 };

@@ -108,7 +108,7 @@ bool CHttpClient::sendRequest() {
             if (remaining > 0) {
                 // The peer closed early: a truncated body must never pass
                 // for a complete one.
-                logger::doLog(4, L"http body ended %d bytes before its content length %d", remaining,
+                logger::doLog(logger::kError, L"http body ended %d bytes before its content length %d", remaining,
                               contentLength);
                 SetLastError(ERROR_HANDLE_EOF);
                 fail(kErrorRead);

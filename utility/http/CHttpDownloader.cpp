@@ -23,13 +23,13 @@ class CHttpDownloader::MemorySink : public IHttpClientSink {
 public:
     explicit MemorySink(std::string& out) : out_(out) {}
     void onError(int code, int systemError) override {
-        logger::doLog(4, L"download to memory failed: code %d, err = %d", code, systemError);
+        logger::doLog(logger::kError, L"download to memory failed: code %d, err = %d", code, systemError);
     }
     bool onResponse(int contentLength, int statusCode) override {
         if (!acceptable(contentLength, statusCode))
             return false;
         if (contentLength > kMaxMemoryReply) {
-            logger::doLog(4, L"reply of %d bytes is too large for memory, refused", contentLength);
+            logger::doLog(logger::kError, L"reply of %d bytes is too large for memory, refused", contentLength);
             return false;
         }
         out_.clear();
@@ -52,7 +52,7 @@ class CHttpDownloader::FileSink : public IHttpClientSink {
 public:
     FileSink(const std::wstring& path, IHttpDownloadSink* progress) : path_(path), progress_(progress) {}
     void onError(int code, int systemError) override {
-        logger::doLog(4, L"download to %s failed: code %d, err = %d", path_.c_str(), code, systemError);
+        logger::doLog(logger::kError, L"download to %s failed: code %d, err = %d", path_.c_str(), code, systemError);
     }
     bool onResponse(int contentLength, int statusCode) override {
         if (!acceptable(contentLength, statusCode))
@@ -60,7 +60,7 @@ public:
         file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_) {
-            logger::doLog(4, L"cannot create %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
+            logger::doLog(logger::kError, L"cannot create %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
             return false;
         }
         total_ = contentLength;
@@ -73,7 +73,7 @@ public:
         DWORD written = 0;
         if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
             written != static_cast<DWORD>(size)) {
-            logger::doLog(4, L"cannot write %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
+            logger::doLog(logger::kError, L"cannot write %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
             return false;
         }
         return true;
@@ -105,7 +105,7 @@ CHttpDownloader::~CHttpDownloader() {
 
 bool CHttpDownloader::start(Runable* work) {
     if (worker_.isRunning()) {
-        logger::doLog(4, L"downloader busy, work refused");
+        logger::doLog(logger::kError, L"downloader busy, work refused");
         work->release();
         return false;
     }
@@ -142,7 +142,7 @@ bool CHttpDownloader::run(CHttpClient& client, const std::wstring& url) {
         current_ = nullptr;
     }
     if (!ok)
-        logger::doLog(4, L"download of %s failed", url.c_str());
+        logger::doLog(logger::kError, L"download of %s failed", url.c_str());
     return ok;
 }
 
@@ -163,7 +163,7 @@ bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring&
     bool ok = run(client, url) && fileSink.complete();
     fileSink.close();
     if (ok && !ufile::moveFile(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        logger::doLog(4, L"cannot move %s to %s: lasterror %d", temp.c_str(), path.c_str(),
+        logger::doLog(logger::kError, L"cannot move %s to %s: lasterror %d", temp.c_str(), path.c_str(),
                       static_cast<int>(GetLastError()));
         ok = false;
     }

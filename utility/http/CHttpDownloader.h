@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/CriticalSection.h"
 #include "utility/thread/ThreadBase.h"
 

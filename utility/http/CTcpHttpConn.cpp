@@ -103,7 +103,7 @@ bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
     int rc = GetAddrInfoW(host.c_str(), service.c_str(), &hints, &found);
     if (rc != 0) {
         SetLastError(static_cast<DWORD>(rc));
-        logger::doLog(4, L"cannot resolve %s: lasterror %d", host.c_str(), rc);
+        logger::doLog(logger::kError, L"cannot resolve %s: lasterror %d", host.c_str(), rc);
         return false;
     }
     SOCKET s = INVALID_SOCKET;
@@ -120,7 +120,7 @@ bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
     }
     FreeAddrInfoW(found);
     if (s == INVALID_SOCKET) {
-        logger::doLog(4, L"cannot connect to %s:%d: lasterror %d", host.c_str(), port, error);
+        logger::doLog(logger::kError, L"cannot connect to %s:%d: lasterror %d", host.c_str(), port, error);
         SetLastError(static_cast<DWORD>(error));
         return false;
     }
@@ -141,7 +141,7 @@ bool CTcpHttpConn::sendAll(const std::string& bytes) {
         int n = send(socket_.load(), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
         if (n <= 0) {
             int error = WSAGetLastError();
-            logger::doLog(4, L"socket send failed: lasterror %d", error);
+            logger::doLog(logger::kError, L"socket send failed: lasterror %d", error);
             SetLastError(static_cast<DWORD>(error));
             return false;
         }
@@ -165,7 +165,7 @@ bool CTcpHttpConn::queryResponse(int& status, int& contentLength) {
     size_t headEnd;
     while ((headEnd = head.find("\r\n\r\n")) == std::string::npos) {
         if (head.size() > kMaxHeadBytes) {
-            logger::doLog(4, L"reply head too large");
+            logger::doLog(logger::kError, L"reply head too large");
             SetLastError(ERROR_INVALID_DATA);
             return false;
         }
@@ -173,7 +173,7 @@ bool CTcpHttpConn::queryResponse(int& status, int& contentLength) {
         int n = recv(socket_.load(), buffer, sizeof(buffer), 0);
         if (n <= 0) {
             int error = n == 0 ? ERROR_HANDLE_EOF : WSAGetLastError();
-            logger::doLog(4, L"reading reply head failed: lasterror %d", error);
+            logger::doLog(logger::kError, L"reading reply head failed: lasterror %d", error);
             SetLastError(static_cast<DWORD>(error));
             return false;
         }
@@ -185,7 +185,7 @@ bool CTcpHttpConn::queryResponse(int& status, int& contentLength) {
     // "HTTP/1.1 200 OK"
     size_t blank = head.find(' ');
     if (head.compare(0, 5, "HTTP/") != 0 || blank == std::string::npos) {
-        logger::doLog(4, L"not an http reply");
+        logger::doLog(logger::kError, L"not an http reply");
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }
@@ -198,7 +198,7 @@ bool CTcpHttpConn::queryResponse(int& status, int& contentLength) {
         if (*end != '\0' || length < 0)
             return true;
         if (length > 0x7FFFFFFF) {
-            logger::doLog(4, L"reply content length %S is 2 GB or more, refused", value.c_str());
+            logger::doLog(logger::kError, L"reply content length %S is 2 GB or more, refused", value.c_str());
             SetLastError(ERROR_FILE_TOO_LARGE);
             return false;
         }

@@ -26,7 +26,7 @@ bool CWinInetHttpConn::open() {
         return true;
     root_.reset(InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root_.get()) {
-        logger::doLog(4, L"InternetOpen failed: lasterror %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"InternetOpen failed: lasterror %d", static_cast<int>(GetLastError()));
         return false;
     }
     return true;
@@ -42,7 +42,7 @@ bool CWinInetHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::w
     // A non-zero length without a buffer asks for a pointer into the URL.
     parts.dwUrlPathLength = 1;
     if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
-        logger::doLog(4, L"cannot split url %s: lasterror %d", url.c_str(), static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"cannot split url %s: lasterror %d", url.c_str(), static_cast<int>(GetLastError()));
         return false;
     }
     host.assign(hostBuffer, parts.dwHostNameLength);
@@ -59,7 +59,7 @@ bool CWinInetHttpConn::connect(const std::wstring& host, unsigned short port) {
     connection_.reset(InternetConnectW(root_.get(), host.c_str(), port, nullptr, nullptr,
                                        INTERNET_SERVICE_HTTP, 0, 1));
     if (!connection_.get()) {
-        logger::doLog(4, L"InternetConnect %s:%d failed: lasterror %d", host.c_str(), port,
+        logger::doLog(logger::kError, L"InternetConnect %s:%d failed: lasterror %d", host.c_str(), port,
                       static_cast<int>(GetLastError()));
         return false;
     }
@@ -71,7 +71,7 @@ bool CWinInetHttpConn::openRequest(const wchar_t* verb, const std::wstring& path
     request_.reset(HttpOpenRequestW(connection_.get(), verb, path.c_str(), L"HTTP/1.1", nullptr, accept,
                                     flags, 1));
     if (!request_.get()) {
-        logger::doLog(4, L"HttpOpenRequest %s failed: lasterror %d", path.c_str(),
+        logger::doLog(logger::kError, L"HttpOpenRequest %s failed: lasterror %d", path.c_str(),
                       static_cast<int>(GetLastError()));
         return false;
     }
@@ -82,7 +82,7 @@ bool CWinInetHttpConn::sendGet(const std::wstring& path, const std::wstring& hea
     if (!openRequest(L"GET", path, kRequestFlags | (secure_ ? INTERNET_FLAG_SECURE : 0)))
         return false;
     if (!HttpSendRequestW(request_.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
-        logger::doLog(4, L"HttpSendRequest %s failed: lasterror %d", path.c_str(),
+        logger::doLog(logger::kError, L"HttpSendRequest %s failed: lasterror %d", path.c_str(),
                       static_cast<int>(GetLastError()));
         return false;
     }
@@ -102,7 +102,7 @@ bool CWinInetHttpConn::sendPost(const std::wstring& path, const std::wstring& he
     buffers.dwBufferTotal = static_cast<DWORD>(bodyLength);
     if (!HttpSendRequestExW(request_.get(), &buffers, nullptr, 0, 1) ||
         !HttpEndRequestW(request_.get(), nullptr, 0, 1)) {
-        logger::doLog(4, L"HttpSendRequestEx %s failed: lasterror %d", path.c_str(),
+        logger::doLog(logger::kError, L"HttpSendRequestEx %s failed: lasterror %d", path.c_str(),
                       static_cast<int>(GetLastError()));
         return false;
     }
@@ -114,7 +114,7 @@ bool CWinInetHttpConn::queryResponse(int& status, int& contentLength) {
     DWORD size = sizeof(code);
     if (!HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size,
                         nullptr)) {
-        logger::doLog(4, L"HttpQueryInfo status failed: lasterror %d", static_cast<int>(GetLastError()));
+        logger::doLog(logger::kError, L"HttpQueryInfo status failed: lasterror %d", static_cast<int>(GetLastError()));
         return false;
     }
     status = static_cast<int>(code);
@@ -129,7 +129,7 @@ bool CWinInetHttpConn::queryResponse(int& status, int& contentLength) {
         if (end == text || length < 0)
             return true;
         if (length > 0x7FFFFFFF) {
-            logger::doLog(4, L"reply content length %s is 2 GB or more, refused", text);
+            logger::doLog(logger::kError, L"reply content length %s is 2 GB or more, refused", text);
             SetLastError(ERROR_FILE_TOO_LARGE);
             return false;
         }

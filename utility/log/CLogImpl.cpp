@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <wctype.h>
 
+#include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/thread/Runable.h"
 
@@ -10,6 +11,7 @@ namespace utility {
 
 namespace {
 
+// Indexed by logger::Level - 1.
 const wchar_t* const kLevelTags[] = {
     L"[Verbose]", L"[Info   ]", L"[Warning]", L"[Error  ]", L"[Perf   ]",
 };
@@ -49,7 +51,7 @@ private:
 }  // namespace
 
 void CLogImpl::start() {
-    writer_.start(newRunable(this, &CLogImpl::writeLoop));
+    writer_.start(newRunable(this, &CLogImpl::writeLoop), L"log writer");
 }
 
 void CLogImpl::setPath(const std::wstring& path) {
@@ -58,7 +60,7 @@ void CLogImpl::setPath(const std::wstring& path) {
 }
 
 void CLogImpl::log(int level, const wchar_t* text) {
-    if (level < 1 || level > 5)
+    if (level < logger::kVerbose || level > logger::kPerf)
         return;
 
     SYSTEMTIME t;
@@ -66,7 +68,7 @@ void CLogImpl::log(int level, const wchar_t* text) {
     wchar_t prefix[64];
     _snwprintf(prefix, 64, L"%4d-%02d-%02d %02d:%02d:%02d.%03d\t%04d\t%s\t", t.wYear, t.wMonth,
                t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
-               static_cast<int>(GetCurrentThreadId()), kLevelTags[level - 1]);
+               static_cast<int>(GetCurrentThreadId()), kLevelTags[level - logger::kVerbose]);
     prefix[63] = L'\0';
     std::wstring line(prefix);
     line += text;

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/CriticalSection.h"
 #include "utility/thread/ThreadBase.h"
 

@@ -4,9 +4,19 @@ namespace utility {
 
 class logger {
 public:
+    // The level numbers as the log file tags them. The programs log progress
+    // as kPerf and failures as kError; the other levels exist for the format.
+    enum Level {
+        kVerbose = 1,
+        kInfo = 2,
+        kWarning = 3,
+        kError = 4,
+        kPerf = 5,
+    };
+
     // printf-style wide logging from any thread, formatted by the Windows C
-    // runtime's rules (%s takes a wide string). Level 5 for progress, 4 for
-    // failures. Discarded before global::initLogFile.
+    // runtime's rules (%s takes a wide string). Levels outside the table are
+    // dropped. Discarded before global::initLogFile.
     static void doLog(int level, const wchar_t* format, ...);
 };
 

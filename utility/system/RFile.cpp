@@ -8,7 +8,7 @@ bool RFile::open(const std::wstring& path) {
     file_.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
-        logger::doLog(4, L"RFile open failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"RFile open failed, last error = %d", GetLastError());
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 

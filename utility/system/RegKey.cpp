@@ -19,7 +19,7 @@ RegKey::~RegKey() {
 long RegKey::RegRegOpen(HKEY root, const std::string& subKey, REGSAM access) {
     RegRegClose();
     long status = RegOpenKeyExA(root, subKey.c_str(), 0, access, &key_);
-    logger::doLog(5, L"open reg lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"open reg lastError = %d", GetLastError());
     if (status != ERROR_SUCCESS)
         key_ = nullptr;
     return status;
@@ -29,7 +29,7 @@ long RegKey::RegCreate(HKEY root, const std::string& subKey) {
     RegRegClose();
     long status = RegCreateKeyExA(root, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                   KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key_, nullptr);
-    logger::doLog(5, L"create reg  lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"create reg  lastError = %d", GetLastError());
     if (status != ERROR_SUCCESS)
         key_ = nullptr;
     return status;
@@ -41,7 +41,7 @@ long RegKey::RegRead(const std::string& name, std::string& value) {
     char buffer[kStringBufferSize] = {};
     DWORD size = sizeof(buffer);
     long status = RegQueryValueExA(key_, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    logger::doLog(5, L"read reg lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"read reg lastError = %d", GetLastError());
     if (status != ERROR_SUCCESS)
         return status;
     // A value stored without its terminating zero ends at its size.
@@ -55,7 +55,7 @@ long RegKey::RegRead(const std::string& name, DWORD& value) {
     DWORD data = 0;
     DWORD size = sizeof(data);
     long status = RegQueryValueExA(key_, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
-    logger::doLog(5, L"query reg  lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"query reg  lastError = %d", GetLastError());
     if (status == ERROR_SUCCESS)
         value = data;
     return status;
@@ -66,7 +66,7 @@ long RegKey::RegWrite(const std::string& name, const std::string& value) {
         return -1;
     long status = RegSetValueExA(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                  static_cast<DWORD>(value.size() + 1));
-    logger::doLog(5, L"write reg 1 lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"write reg 1 lastError = %d", GetLastError());
     return status;
 }
 
@@ -75,7 +75,7 @@ long RegKey::RegWrite(const std::string& name, DWORD value) {
         return -1;
     long status =
         RegSetValueExA(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    logger::doLog(5, L"write reg 2 lastError = %d", GetLastError());
+    logger::doLog(logger::kPerf, L"write reg 2 lastError = %d", GetLastError());
     return status;
 }
 

@@ -11,7 +11,7 @@ bool writeAll(HANDLE file, const char* data, size_t count) {
         DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
         DWORD written = 0;
         if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
-            logger::doLog(4, L"WFile write failed, last error = %d", GetLastError());
+            logger::doLog(logger::kError, L"WFile write failed, last error = %d", GetLastError());
             return false;
         }
         data += written;
@@ -39,7 +39,7 @@ bool WFile::openWith(const std::wstring& path, DWORD disposition) {
     file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
-        logger::doLog(4, L"WFile open failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"WFile open failed, last error = %d", GetLastError());
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 

@@ -31,13 +31,13 @@ bool WindowIPC::create(const std::wstring& name, IWindowIPCHandle* receiver) {
     wc.hInstance = module;
     wc.lpszClassName = kClassName;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        logger::doLog(4, L"WindowIPC register class failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"WindowIPC register class failed, last error = %d", GetLastError());
         return false;
     }
     receiver_ = receiver;
     window_ = CreateWindowExW(0, kClassName, name.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, this);
     if (!window_) {
-        logger::doLog(4, L"WindowIPC create window failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"WindowIPC create window failed, last error = %d", GetLastError());
         return false;
     }
     return true;
@@ -52,7 +52,7 @@ bool WindowIPC::allowMessage(unsigned msg) {
         return false;
     const DWORD kAllow = 1;  // MSGFLT_ALLOW
     if (!changeFilter(window_, msg, kAllow, nullptr)) {
-        logger::doLog(4, L"WindowIPC allow message %d failed, last error = %d", msg, GetLastError());
+        logger::doLog(logger::kError, L"WindowIPC allow message %d failed, last error = %d", msg, GetLastError());
         return false;
     }
     return true;
@@ -65,7 +65,7 @@ bool WindowIPC::open(const std::wstring& name) {
 
 void WindowIPC::post(unsigned msg, unsigned wParam, long lParam) {
     if (!target_ || !PostMessageW(target_, msg, wParam, lParam))
-        logger::doLog(4, L"WindowIPC post %d failed, last error = %d", msg, GetLastError());
+        logger::doLog(logger::kError, L"WindowIPC post %d failed, last error = %d", msg, GetLastError());
 }
 
 LRESULT CALLBACK WindowIPC::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 
@@ -31,21 +31,21 @@ bool atomicfile::write(const std::wstring& path, std::string_view bytes) {
         ScopedHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
-            logger::doLog(4, L"create temp file %s failed, error = %d", temp.c_str(), GetLastError());
+            logger::doLog(logger::kError, L"create temp file %s failed, error = %d", temp.c_str(), GetLastError());
             return false;
         }
         if (!writeAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
             DWORD error = GetLastError();
             file.reset();
             DeleteFileW(temp.c_str());
-            logger::doLog(4, L"write temp file %s failed, error = %d", temp.c_str(), error);
+            logger::doLog(logger::kError, L"write temp file %s failed, error = %d", temp.c_str(), error);
             return false;
         }
     }
     if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD error = GetLastError();
         DeleteFileW(temp.c_str());
-        logger::doLog(4, L"replace file %s failed, error = %d", path.c_str(), error);
+        logger::doLog(logger::kError, L"replace file %s failed, error = %d", path.c_str(), error);
         return false;
     }
     return true;

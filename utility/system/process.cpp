@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/usystem.h"
 #include "utility/thread/CriticalSection.h"
 
@@ -78,11 +78,11 @@ HANDLE startWithOutput(const std::wstring& commandLine, HANDLE write) {
 }  // namespace
 
 bool process::execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs) {
-    logger::doLog(5, L"execute cmdline = [%s]", commandLine.c_str());
+    logger::doLog(logger::kPerf, L"execute cmdline = [%s]", commandLine.c_str());
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 65536)) {
-        logger::doLog(4, L"execute failed to create pipe, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"execute failed to create pipe, last error = %d", GetLastError());
         return false;
     }
     ScopedHandle pipe(readEnd);
@@ -90,7 +90,7 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
     DWORD error = GetLastError();
     CloseHandle(writeEnd);  // only the child writes now: its end is our end of file
     if (!child) {
-        logger::doLog(4, L"execute failed!!! last error = %d", error);
+        logger::doLog(logger::kError, L"execute failed!!! last error = %d", error);
         return false;
     }
 
@@ -102,7 +102,7 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
             open = readAvailable(pipe.get(), output, cut);
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) {
-            logger::doLog(4, L"execute timeout!!! ended after %d ms", timeoutMs);
+            logger::doLog(logger::kError, L"execute timeout!!! ended after %d ms", timeoutMs);
             TerminateProcess(child.get(), 1);
             WaitForSingleObject(child.get(), 1000);
             break;
@@ -119,7 +119,7 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
             Sleep(kPollMs);
     }
     if (cut)
-        logger::doLog(4, L"execute output cut at %d bytes", static_cast<int>(kMaxCapture));
+        logger::doLog(logger::kError, L"execute output cut at %d bytes", static_cast<int>(kMaxCapture));
     return true;
 }
 
@@ -130,26 +130,26 @@ bool process::execute(const std::wstring& file, const std::wstring& param, bool 
 
 bool process::execute(const std::wstring& file, const std::wstring& param, bool show, DWORD timeoutMs,
                       int& exitCode) {
-    logger::doLog(5, L"execute filename = [%s], param = [%s], show = %d, timeout = %d", file.c_str(),
+    logger::doLog(logger::kPerf, L"execute filename = [%s], param = [%s], show = %d, timeout = %d", file.c_str(),
                   param.c_str(), show, timeoutMs);
     ScopedHandle child(createProcess(file, param, show));
     if (!child) {
-        logger::doLog(4, L"execute failed!!! last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"execute failed!!! last error = %d", GetLastError());
         return false;
     }
     DWORD waited = WaitForSingleObject(child.get(), timeoutMs);
     if (waited == WAIT_TIMEOUT) {
-        logger::doLog(4, L"execute timeout!!!");
+        logger::doLog(logger::kError, L"execute timeout!!!");
         return false;
     }
     if (waited != WAIT_OBJECT_0) {
-        logger::doLog(4, L"execute failed!!!");
+        logger::doLog(logger::kError, L"execute failed!!!");
         return false;
     }
     DWORD code = static_cast<DWORD>(-1);
     GetExitCodeProcess(child.get(), &code);
     exitCode = static_cast<int>(code);
-    logger::doLog(5, L"execute exitcode = %d lastError = %d", exitCode, GetLastError());
+    logger::doLog(logger::kPerf, L"execute exitcode = %d lastError = %d", exitCode, GetLastError());
     return true;
 }
 
@@ -161,7 +161,7 @@ std::wstring process::commandLine(const std::wstring& file, const std::wstring& 
 }
 
 HANDLE process::createProcess(const std::wstring& file, const std::wstring& param, bool show) {
-    logger::doLog(5, L"createProcess filename = [%s], param = [%s], show = %d", file.c_str(), param.c_str(),
+    logger::doLog(logger::kPerf, L"createProcess filename = [%s], param = [%s], show = %d", file.c_str(), param.c_str(),
                   show);
     std::vector<wchar_t> cmd = writable(commandLine(file, param));
     STARTUPINFOW si = {};
@@ -172,7 +172,7 @@ HANDLE process::createProcess(const std::wstring& file, const std::wstring& para
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &si, &pi)) {
         DWORD error = GetLastError();
-        logger::doLog(4, L"createProcess failed!!! lastError = %d", error);
+        logger::doLog(logger::kError, L"createProcess failed!!! lastError = %d", error);
         SetLastError(error);
         return nullptr;
     }
@@ -181,13 +181,13 @@ HANDLE process::createProcess(const std::wstring& file, const std::wstring& para
 }
 
 bool process::shell(const std::wstring& file, const std::wstring& param, bool runas, bool show) {
-    logger::doLog(5, L"shell filename = [%s], param = [%s], runas = %d, show = %d", file.c_str(), param.c_str(),
+    logger::doLog(logger::kPerf, L"shell filename = [%s], param = [%s], runas = %d, show = %d", file.c_str(), param.c_str(),
                   runas, show);
     const wchar_t* verb = runas && usystem::greaterVista() ? L"runas" : L"open";
     HINSTANCE result = ShellExecuteW(nullptr, verb, file.c_str(), param.c_str(), nullptr,
                                      show ? SW_SHOWNORMAL : SW_HIDE);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
-        logger::doLog(4, L"shellEx failed!!! lastError = %d", GetLastError());
+        logger::doLog(logger::kError, L"shellEx failed!!! lastError = %d", GetLastError());
         return false;
     }
     return true;
@@ -195,7 +195,7 @@ bool process::shell(const std::wstring& file, const std::wstring& param, bool ru
 
 bool process::shellEx(const std::wstring& file, const std::wstring& param, bool runas, bool show,
                       DWORD timeoutMs) {
-    logger::doLog(5, L"shellEx filename = [%s], param = [%s], runas = %d, show = %d, timeout = %d",
+    logger::doLog(logger::kPerf, L"shellEx filename = [%s], param = [%s], runas = %d, show = %d, timeout = %d",
                   file.c_str(), param.c_str(), runas, show, timeoutMs);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
@@ -205,7 +205,7 @@ bool process::shellEx(const std::wstring& file, const std::wstring& param, bool 
     info.lpParameters = param.c_str();
     info.nShow = show ? SW_SHOWNORMAL : SW_HIDE;
     if (!ShellExecuteExW(&info)) {
-        logger::doLog(4, L"shellEx failed!!! lastError = %d", GetLastError());
+        logger::doLog(logger::kError, L"shellEx failed!!! lastError = %d", GetLastError());
         return false;
     }
     ScopedHandle child(info.hProcess);

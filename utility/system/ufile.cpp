@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 
@@ -42,7 +42,7 @@ bool isItself(HANDLE entry, const std::wstring& expected, const std::wstring& pa
     if (!actual.empty() && CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
                                                 static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL)
         return true;
-    logger::doLog(4, L"%s resolves to %s, a link that cannot be removed here, left in place", path.c_str(),
+    logger::doLog(logger::kError, L"%s resolves to %s, a link that cannot be removed here, left in place", path.c_str(),
                   actual.c_str());
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return false;
@@ -130,7 +130,7 @@ bool ufile::makeDir(const std::wstring& path) {
         return true;
     int error = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) {
-        logger::doLog(4, L"make dir failed! error = %d.", error);
+        logger::doLog(logger::kError, L"make dir failed! error = %d.", error);
         return false;
     }
     return true;
@@ -148,12 +148,12 @@ bool ufile::removeDir(const std::wstring& path) {
     bool plain = !folder.empty() && folder.find_first_of(L"*?") == std::wstring::npos;
     HANDLE find = plain ? FindFirstFileW(folder.c_str(), &data) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) {
-        logger::doLog(4, L"path (=%s) not exist, delete dir failed!", path.c_str());
+        logger::doLog(logger::kError, L"path (=%s) not exist, delete dir failed!", path.c_str());
         return false;
     }
     FindClose(find);
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        logger::doLog(4, L"path (=%s) is not a folder, delete dir failed!", path.c_str());
+        logger::doLog(logger::kError, L"path (=%s) is not a folder, delete dir failed!", path.c_str());
         return false;
     }
     // The folder must resolve to where its parent says it is, so a link given

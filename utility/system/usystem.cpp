@@ -93,7 +93,7 @@ int usystem::openFileDialog(std::wstring& path, HWND owner, const wchar_t* filte
     if (!GetOpenFileNameW(&ofn)) {
         DWORD error = CommDlgExtendedError();
         if (error != 0)
-            logger::doLog(4, L"openFileDialog failed, error = %d", error);
+            logger::doLog(logger::kError, L"openFileDialog failed, error = %d", error);
         return -1;
     }
     path = file;
@@ -103,7 +103,7 @@ int usystem::openFileDialog(std::wstring& path, HWND owner, const wchar_t* filte
 HANDLE usystem::createMutex(const std::wstring& name, bool initialOwner, bool failIfExists) {
     HANDLE mutex = CreateMutexW(nullptr, initialOwner, name.c_str());
     if (!mutex) {
-        logger::doLog(4, L"createMutex failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"createMutex failed, last error = %d", GetLastError());
         return nullptr;
     }
     if (failIfExists && GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -115,12 +115,12 @@ HANDLE usystem::createMutex(const std::wstring& name, bool initialOwner, bool fa
 
 bool usystem::openUrl(const std::wstring& url) {
     if (!startsWithNoCase(url, L"http://") && !startsWithNoCase(url, L"https://")) {
-        logger::doLog(4, L"openUrl refused, not a web address: %s", url.c_str());
+        logger::doLog(logger::kError, L"openUrl refused, not a web address: %s", url.c_str());
         return false;
     }
     HINSTANCE result = ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
-        logger::doLog(4, L"openUrl failed, last error = %d", GetLastError());
+        logger::doLog(logger::kError, L"openUrl failed, last error = %d", GetLastError());
         return false;
     }
     return true;

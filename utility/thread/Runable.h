@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 // A unit of work handed to whoever runs it (a worker thread, the main thread
@@ -81,3 +82,8 @@ template <class F>
 Runable* newFunctionRunable(F f) {
     return new FunctionRunable<F>(std::move(f));
 }
+
+// Selects the overloads that wrap a callable, leaving a Runable pointer (or
+// one to a derived adapter) to the overload that takes it as it is.
+template <class F>
+using IfCallable = typename std::enable_if<!std::is_convertible<F, Runable*>::value>::type;

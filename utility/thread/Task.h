@@ -1,6 +1,8 @@
 #pragma once
 
-class Runable;
+#include <utility>
+
+#include "utility/thread/Runable.h"
 
 namespace utility {
 
@@ -17,6 +19,13 @@ public:
 
     // Takes ownership of work; the main thread runs and releases it later.
     void post(Runable* work);
+
+    // Runs a callable on the main thread: task_.post([this] { ... }).
+    template <class F, class = IfCallable<F>>
+    void post(F work) {
+        post(newFunctionRunable(std::move(work)));
+    }
+
     void stop();
 
 private:

@@ -7,6 +7,16 @@
 namespace utility {
 
 namespace {
+typedef HRESULT(WINAPI* SetThreadDescriptionFn)(HANDLE, PCWSTR);
+
+// Windows 10 names threads for debuggers; older systems have no such call.
+void describeCurrentThread(const std::wstring& name) {
+    static const SetThreadDescriptionFn setDescription = reinterpret_cast<SetThreadDescriptionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (setDescription && !name.empty())
+        setDescription(GetCurrentThread(), name.c_str());
+}
+
 // A body that has returned is only a few instructions away from its end; it is
 // waited for rather than terminated, but never without limit.
 const DWORD kFinishingThreadWaitMs = 5000;
@@ -19,10 +29,11 @@ ThreadBase::~ThreadBase() {
     }
 }
 
-bool ThreadBase::start(Runable* work) {
+bool ThreadBase::start(Runable* work, const wchar_t* name) {
     if (thread_)
         return false;
 
+    name_ = name ? name : L"";
     shutdown_ = false;
     wakeEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     runable_ = work;
@@ -75,6 +86,7 @@ void ThreadBase::run() {
 
 unsigned __stdcall ThreadBase::threadProc(void* param) {
     ThreadBase* self = static_cast<ThreadBase*>(param);
+    describeCurrentThread(self->name_);
     self->run();
     self->running_ = false;
     return 0;

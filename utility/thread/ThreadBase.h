@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
-#include "utility/system/ScopedHandle.h"
-
-class Runable;
+#include "utility/system/ScopedWin.h"
+#include "utility/thread/Runable.h"
 
 namespace utility {
 
@@ -20,9 +20,22 @@ public:
     ThreadBase(const ThreadBase&) = delete;
     ThreadBase& operator=(const ThreadBase&) = delete;
 
-    // Takes ownership of work and starts a thread running it. Does nothing
-    // (work not taken) when a thread exists already: callers stop first.
-    bool start(Runable* work);
+    // Takes ownership of work and starts a thread running it, named name for
+    // debuggers. Does nothing (work not taken) when a thread exists already:
+    // callers stop first.
+    bool start(Runable* work, const wchar_t* name = nullptr);
+
+    template <class F, class = IfCallable<F>>
+    bool start(F work, const wchar_t* name = nullptr) {
+        Runable* runable = newFunctionRunable(std::move(work));
+        if (start(runable, name))
+            return true;
+        runable->release();
+        return false;
+    }
+
+    // The name given to the last start.
+    const std::wstring& name() const { return name_; }
 
     // Waits up to ms for the thread to end, then ends work that is still
     // running forcibly. Releases the work and the wake event. Does not set
@@ -45,6 +58,7 @@ private:
     static unsigned __stdcall threadProc(void* param);
 
     Runable* runable_ = nullptr;
+    std::wstring name_;
     ScopedHandle thread_;
     ScopedHandle wakeEvent_;
     std::atomic<bool> shutdown_{false};

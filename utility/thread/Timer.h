@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-class Runable;
+#include <utility>
+
+#include "utility/thread/Runable.h"
 
 namespace utility {
 
@@ -17,6 +19,11 @@ public:
 
     // Takes ownership of work. A running timer is killed first.
     bool setTimer(UINT ms, Runable* work);
+
+    template <class F, class = IfCallable<F>>
+    bool setTimer(UINT ms, F work) {
+        return setTimer(ms, newFunctionRunable(std::move(work)));
+    }
     void killTimer();
     bool running() const { return id_ != 0; }
 

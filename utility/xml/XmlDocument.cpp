@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/atomicfile.h"
 #include "utility/xml/XmlParser.h"
 
@@ -229,7 +229,7 @@ bool XmlDocument::loadFromFile(const std::wstring& path) {
         return false;
     XmlParser parser;
     if (!parser.parse(std::wstring_view(text.get(), length))) {
-        logger::doLog(4, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
+        logger::doLog(logger::kError, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }

@@ -104,7 +104,7 @@ void MessageBoxWindow::setCloseCallback(std::function<void()> callback) {
 void MessageBoxWindow::addButton(const MessageButton& button) {
     auto* bar = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"bottombar"));
     if (!bar) {
-        utility::logger::doLog(4, L"message box layout %s has no bottombar", m_skinFile.c_str());
+        utility::logger::doLog(utility::logger::kError, L"message box layout %s has no bottombar", m_skinFile.c_str());
         return;
     }
     // Before the bar's last spacer: the buttons stay centred in their order.

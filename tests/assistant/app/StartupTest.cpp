@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant/app/ZPAssistantImpl.h"
 #include "tests/support/TestSupport.h"
 #include "utility/system/ufile.h"
 
@@ -37,12 +38,11 @@ bool logHas(const std::wstring& message) {
     return logCount(message) > 0;
 }
 
-const wchar_t kChannel[] = L"{2266E930-7040-4A6B-B7C8-E44663785B9C}";
 const wchar_t kAppDefaults[] = L"Software\\Wine\\AppDefaults\\zpmarket.exe";
 
 // Ends the instance that owns the running assistant's IPC channel.
 bool quitRunningInstance() {
-    HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kChannel);
+    HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, ZPAssistantImpl::kIPCName);
     DWORD processId = 0;
     DWORD threadId = channel ? GetWindowThreadProcessId(channel, &processId) : 0;
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
@@ -54,11 +54,11 @@ bool quitRunningInstance() {
 }
 
 // A copy of the program with the crash-reporter stand-in beside it.
-class StartupTest : public ::testing::Test {
+class StartupTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         DeleteFileW(logPath().c_str());
-        dir_ = test::makeTempDir(L"startup");
+        TempDirTest::SetUp();
         for (const wchar_t* name : {L"zpmarket.exe", L"zputility.dll", L"cximagecrt.dll"})
             ASSERT_TRUE(CopyFileW((test::binDir() + name).c_str(), (dir_ + L"\\" + name).c_str(), FALSE));
         ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\crashreport\\crashreport.dll").c_str(),
@@ -69,10 +69,9 @@ protected:
     void TearDown() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, kAppDefaults);
         SetEnvironmentVariableW(L"ZP_FAKE_CRASHREPORT_LOG", nullptr);
-        test::removeTree(dir_);
+        TempDirTest::TearDown();
     }
 
-    std::wstring dir_;
     std::wstring calls_;
 };
 

@@ -18,42 +18,34 @@ std::wstring fixtureApk() {
     return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // An emulator installation of one kind in a folder with a blank in its name.
-class PlayerDriverTest : public ::testing::Test {
+class PlayerDriverTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        root_ = test::makeTempDir(L"driver");
-        dir_ = root_ + L"\\emu dir";
+        TempDirTest::SetUp();
+        emuDir_ = dir_ + L"\\emu dir";
     }
     void TearDown() override {
         test::removeFakeEmulator();
-        test::removeTree(root_);
+        TempDirTest::TearDown();
     }
 
     std::unique_ptr<IPlayerCore> install(const wchar_t* kind) {
-        EXPECT_TRUE(test::installFakeEmulator(kind, dir_));
+        EXPECT_TRUE(test::installFakeEmulator(kind, emuDir_));
         return std::unique_ptr<IPlayerCore>(checkPlayer());
     }
-    void set(const wchar_t* key, const wchar_t* value) { test::setFakeState(dir_, L"control", key, value); }
-    std::string calls() { return test::readFile(test::fakeCallsPath(dir_)); }
+    void set(const wchar_t* key, const wchar_t* value) { test::setFakeState(emuDir_, L"control", key, value); }
+    std::string calls() { return test::readFile(test::fakeCallsPath(emuDir_)); }
 
-    std::wstring root_;
-    std::wstring dir_;
+    std::wstring emuDir_;
 };
 
 TEST_F(PlayerDriverTest, DetectionPicksTheDriverOfEachInstallationKind) {
     std::unique_ptr<IPlayerCore> driver = install(L"twoex");
     ASSERT_TRUE(dynamic_cast<ZPPlayerTwoCoreEx*>(driver.get()));
     EXPECT_FALSE(driver->needsElevation());
-    EXPECT_EQ(dir_ + L"\\", driver->playerDir());
-    EXPECT_EQ(dir_ + L"\\ktconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
+    EXPECT_EQ(emuDir_ + L"\\", driver->playerDir());
+    EXPECT_EQ(emuDir_ + L"\\ktconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
 
     driver = install(L"two");
     ASSERT_TRUE(dynamic_cast<ZPPlayerTwoCore*>(driver.get()));
@@ -62,21 +54,21 @@ TEST_F(PlayerDriverTest, DetectionPicksTheDriverOfEachInstallationKind) {
 
     driver = install(L"one");
     ASSERT_TRUE(dynamic_cast<ZPPlayerOneCore*>(driver.get()));
-    EXPECT_EQ(dir_ + L"\\zpconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
+    EXPECT_EQ(emuDir_ + L"\\zpconsole.exe", static_cast<ZPPlayerCoreBase*>(driver.get())->consolePath());
 }
 
 TEST_F(PlayerDriverTest, NoDriverWithoutAUsableInstallation) {
     test::removeFakeEmulator();
     EXPECT_EQ(nullptr, checkPlayer());
 
-    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
-    test::removeTree(dir_);  // the registry points at a folder that is gone
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
+    test::removeTree(emuDir_);  // the registry points at a folder that is gone
     EXPECT_EQ(nullptr, checkPlayer());
 
     // A second-generation folder with only the ktconsole tool missing is not
     // driven through a console that is not there.
-    ASSERT_TRUE(test::installFakeEmulator(L"two", dir_));
-    DeleteFileW((dir_ + L"\\zpconsole.exe").c_str());
+    ASSERT_TRUE(test::installFakeEmulator(L"two", emuDir_));
+    DeleteFileW((emuDir_ + L"\\zpconsole.exe").c_str());
     std::unique_ptr<IPlayerCore> driver(checkPlayer());
     EXPECT_EQ(nullptr, driver.get());
 }
@@ -136,12 +128,12 @@ TEST_F(PlayerDriverTest, AddPlayerTriesFiveTimesWhenNoInstanceAppears) {
     EXPECT_FALSE(driver->playerExist(2));
     set(L"add.noop", L"1");
     driver->addPlayer(2);
-    EXPECT_EQ(5u, count(calls(), "ktconsole.exe add --name "));
+    EXPECT_EQ(5u, test::countOf(calls(), "ktconsole.exe add --name "));
     EXPECT_FALSE(driver->playerExist(2));
 
     set(L"add.noop", L"");
     driver->addPlayer(2);
-    EXPECT_EQ(6u, count(calls(), "ktconsole.exe add --name "));
+    EXPECT_EQ(6u, test::countOf(calls(), "ktconsole.exe add --name "));
     EXPECT_TRUE(driver->playerExist(2));
 }
 
@@ -184,16 +176,16 @@ TEST_F(PlayerDriverTest, ALateInstallFailureIsConfirmedByPollingOnlyInsideItsWin
     ASSERT_TRUE(kind);
     set(L"installapk.late", L"1");
     ClockedTwoCore early(50000);
-    early.init(L"2.0.35", dir_);
+    early.init(L"2.0.35", emuDir_);
     early.startPlayer(0);
     ASSERT_TRUE(test::pumpUntil([&] { return early.playerRunning(0); }, 10000));
     EXPECT_FALSE(early.installApk(fixtureApk(), kPackage));
-    EXPECT_EQ(0u, count(calls(), "shell pm list packages"));
+    EXPECT_EQ(0u, test::countOf(calls(), "shell pm list packages"));
 
     ClockedTwoCore late(150000);
-    late.init(L"2.0.35", dir_);
+    late.init(L"2.0.35", emuDir_);
     EXPECT_TRUE(late.installApk(fixtureApk(), kPackage));
-    EXPECT_EQ(1u, count(calls(), "shell pm list packages"));
+    EXPECT_EQ(1u, test::countOf(calls(), "shell pm list packages"));
 }
 
 }  // namespace

@@ -37,18 +37,11 @@ private:
     DWORD mainThread_ = GetCurrentThreadId();
 };
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-class PlayerModelTest : public ::testing::Test {
+class PlayerModelTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        root_ = test::makeTempDir(L"model");
-        dir_ = root_ + L"\\emu dir";
+        TempDirTest::SetUp();
+        emuDir_ = dir_ + L"\\emu dir";
         test::removeTree(test::binDir() + L"apk");
     }
     void TearDown() override {
@@ -56,23 +49,22 @@ protected:
         test::removeFakeEmulator();
         test::removeTree(test::binDir() + L"apk");
         DeleteFileW((test::binDir() + L"setting.ini").c_str());
-        test::removeTree(root_);
+        TempDirTest::TearDown();
     }
-    std::string calls() { return test::readFile(test::fakeCallsPath(dir_)); }
+    std::string calls() { return test::readFile(test::fakeCallsPath(emuDir_)); }
     std::wstring apk() { return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk"; }
 
-    std::wstring root_;
-    std::wstring dir_;
+    std::wstring emuDir_;
     ZPPlayerModel model_;
     RecordingDelegate delegate_;
 };
 
 TEST_F(PlayerModelTest, InstallsThenStartsAGameWithResultsOnTheMainThread) {
-    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
     model_.start(&delegate_);
     EXPECT_EQ(std::vector<int>{1}, delegate_.checked);
     ASSERT_TRUE(model_.playerReady());
-    EXPECT_EQ(dir_ + L"\\", model_.playerDir());
+    EXPECT_EQ(emuDir_ + L"\\", model_.playerDir());
 
     model_.driver()->startPlayer(0);
     model_.installApk(apk(), kPackage);
@@ -83,27 +75,27 @@ TEST_F(PlayerModelTest, InstallsThenStartsAGameWithResultsOnTheMainThread) {
     model_.runApp(0, kPackage, kActivity);
     model_.runApp(0, kPackage, kActivity);  // the same request is kept once
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 30000));
+        [&] { return test::fakeState(emuDir_, L"instance0", L"foreground") == kPackage; }, 30000));
     EXPECT_FALSE(delegate_.offMainThread);
 }
 
 TEST_F(PlayerModelTest, AStartThatFindsNoAppInstallsTheKeptApkOnce) {
-    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
     CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
     ASSERT_TRUE(CopyFileW(apk().c_str(), (test::binDir() + L"apk\\io.appium.settings.apk").c_str(), FALSE));
     // Installs take a while, so "does not exist" answers several starts.
-    test::setFakeState(dir_, L"control", L"delay.installapk", L"2500");
+    test::setFakeState(emuDir_, L"control", L"delay.installapk", L"2500");
     model_.start(&delegate_);
     model_.runApp(0, kPackage, kActivity);
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 60000));
-    EXPECT_EQ(1u, count(calls(), "installapk --index 0"));
-    EXPECT_GE(count(calls(), "shell am start"), 2u);
+        [&] { return test::fakeState(emuDir_, L"instance0", L"foreground") == kPackage; }, 60000));
+    EXPECT_EQ(1u, test::countOf(calls(), "installapk --index 0"));
+    EXPECT_GE(test::countOf(calls(), "shell am start"), 2u);
 }
 
 TEST_F(PlayerModelTest, AddingTheSameInstanceTwiceCreatesItOnce) {
-    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
-    test::setFakeState(dir_, L"control", L"delay.add", L"500");
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
+    test::setFakeState(emuDir_, L"control", L"delay.add", L"500");
     model_.start(&delegate_);
     model_.addPlayer(3);
     model_.addPlayer(3);
@@ -111,7 +103,7 @@ TEST_F(PlayerModelTest, AddingTheSameInstanceTwiceCreatesItOnce) {
     test::pumpFor(1500);
     EXPECT_EQ(std::vector<int>{3}, delegate_.added);
     EXPECT_TRUE(model_.driver()->playerExist(3));
-    EXPECT_EQ(1u, count(calls(), "add --name "));
+    EXPECT_EQ(1u, test::countOf(calls(), "add --name "));
 }
 
 TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
@@ -131,12 +123,12 @@ TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
     // The main window's part: download the installer from that address.
     ASSERT_TRUE(test::WebStub::publish("zpplayer_install.exe",
                                        test::readFile(test::fakeEmulatorBuildDir() + L"zpplayer_install.exe")));
-    std::wstring installer = root_ + L"\\zpplayer_install.exe";
+    std::wstring installer = dir_ + L"\\zpplayer_install.exe";
     utility::CHttpDownloader downloader;
     ASSERT_TRUE(downloader.download2file(delegate_.urls[0], installer, nullptr));
 
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
-    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", dir_.c_str());
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", emuDir_.c_str());
     model_.installPlayer(installer);
     ASSERT_TRUE(test::pumpUntil([&] { return delegate_.checked.size() == 2; }, 60000));
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", nullptr);
@@ -152,20 +144,20 @@ TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
 
 // Runs at the model's real pace of about one attempt a second.
 TEST_F(PlayerModelTest, AStuckAdbServerIsRestartedOnceOnTheEightyFirstAttempt) {
-    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_));
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
     CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
     model_.start(&delegate_);
     model_.driver()->startPlayer(0);
     ASSERT_TRUE(model_.driver()->installApk(apk(), kPackage));
-    test::setFakeState(dir_, L"control", L"adb.stuck", L"1");  // "device not found" until kill-server
+    test::setFakeState(emuDir_, L"control", L"adb.stuck", L"1");  // "device not found" until kill-server
 
     model_.runApp(0, kPackage, kActivity);
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::fakeState(dir_, L"instance0", L"foreground") == kPackage; }, 240000));
+        [&] { return test::fakeState(emuDir_, L"instance0", L"foreground") == kPackage; }, 240000));
     std::string log = calls();
-    EXPECT_EQ(1u, count(log, "adb.exe kill-server"));
+    EXPECT_EQ(1u, test::countOf(log, "adb.exe kill-server"));
     size_t restart = log.find("adb.exe kill-server");
-    EXPECT_EQ(81u, count(log.substr(0, restart), "shell am start")) << "attempts before the restart";
+    EXPECT_EQ(81u, test::countOf(log.substr(0, restart), "shell am start")) << "attempts before the restart";
 }
 
 TEST_F(PlayerModelTest, AnUnreachableApiServerEndsInAnEmptyAddress) {

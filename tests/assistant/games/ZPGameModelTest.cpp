@@ -29,17 +29,17 @@ bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-class ZPGameModelTest : public ::testing::Test {
+class ZPGameModelTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"games") + L"\\";
-        list_ = dir_ + L"gamelist.xml";
+        TempDirTest::SetUp();
+        folder_ = dir_ + L"\\";
+        list_ = folder_ + L"gamelist.xml";
     }
-    void TearDown() override { test::removeTree(dir_.substr(0, dir_.size() - 1)); }
 
     // The games a fresh model (a restarted assistant) reads from the file.
     std::vector<GameRecord> reload() {
-        ZPGameModel model(dir_);
+        ZPGameModel model(folder_);
         model.load();
         std::vector<GameRecord> all;
         for (const GameRecord& r : model.mainGames()) {
@@ -49,15 +49,15 @@ protected:
         return all;
     }
 
-    std::wstring dir_;
+    std::wstring folder_;
     std::wstring list_;
 };
 
 TEST_F(ZPGameModelTest, ConstructionCreatesTheApkFolder) {
-    ZPGameModel model(dir_);
-    EXPECT_TRUE(exists(dir_ + L"apk"));
-    EXPECT_EQ(dir_ + L"apk\\com.a.b.apk", model.apkPath(L"com.a.b"));
-    EXPECT_EQ(dir_ + L"imagecache\\com.a.b.png", model.iconPath(L"com.a.b"));
+    ZPGameModel model(folder_);
+    EXPECT_TRUE(exists(folder_ + L"apk"));
+    EXPECT_EQ(folder_ + L"apk\\com.a.b.apk", model.apkPath(L"com.a.b"));
+    EXPECT_EQ(folder_ + L"imagecache\\com.a.b.png", model.iconPath(L"com.a.b"));
     EXPECT_EQ(L"app_icon.png", model.iconPath(L""));
 }
 
@@ -76,7 +76,7 @@ TEST_F(ZPGameModelTest, LoadAppliesTheReadingRules) {
         "<item vmIndex=\"x\" gamename=\"Junk\" package=\"p.junk\" recvsize=\"9z\" totalsize=\" 9\"/>\r\n"
         "<game vmIndex=\"2\" gamename=\"Second\" package=\"p.ready\" downloaded=\"1\"/>\r\n"
         "</library>\r\n"));
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     ASSERT_TRUE(model.load());
 
     struct Expect {
@@ -111,7 +111,7 @@ TEST_F(ZPGameModelTest, LoadAppliesTheReadingRules) {
 }
 
 TEST_F(ZPGameModelTest, SaveWritesTheTwelveAttributesInOrder) {
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     ASSERT_TRUE(model.save());
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<games/>\r\n", test::readFile(list_));
 
@@ -145,7 +145,7 @@ TEST_F(ZPGameModelTest, EveryFieldSurvivesSaveAndLoad) {
     r.recvsize = 2147483647;
     r.totalsize = 2147483647;
     {
-        ZPGameModel model(dir_);
+        ZPGameModel model(folder_);
         model.addGame(r);
     }
     std::vector<GameRecord> loaded = reload();
@@ -166,7 +166,7 @@ TEST_F(ZPGameModelTest, EveryFieldSurvivesSaveAndLoad) {
 }
 
 TEST_F(ZPGameModelTest, InstancesOfAPackageAreSeparateRecordsAndDeletedTogether) {
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     RecordingDelegate delegate;
     model.setDelegate(&delegate);
     model.addGame(makeGame(L"p.a", 0));
@@ -191,31 +191,31 @@ TEST_F(ZPGameModelTest, InstancesOfAPackageAreSeparateRecordsAndDeletedTogether)
 }
 
 TEST_F(ZPGameModelTest, DelGameRemovesTheFilesOfThePackageOnly) {
-    ZPGameModel model(dir_);
-    ASSERT_TRUE(CreateDirectoryW((dir_ + L"imagecache").c_str(), nullptr));
-    const std::wstring files[] = {dir_ + L"apk\\p.a.apk", dir_ + L"apk\\p.a.apk.tmp",
-                                  dir_ + L"imagecache\\p.a.png"};
+    ZPGameModel model(folder_);
+    ASSERT_TRUE(CreateDirectoryW((folder_ + L"imagecache").c_str(), nullptr));
+    const std::wstring files[] = {folder_ + L"apk\\p.a.apk", folder_ + L"apk\\p.a.apk.tmp",
+                                  folder_ + L"imagecache\\p.a.png"};
     for (const std::wstring& f : files)
         ASSERT_TRUE(test::writeFile(f, "x"));
-    ASSERT_TRUE(test::writeFile(dir_ + L"apk\\p.b.apk", "x"));
-    ASSERT_TRUE(test::writeFile(dir_ + L"victim.apk", "x"));
+    ASSERT_TRUE(test::writeFile(folder_ + L"apk\\p.b.apk", "x"));
+    ASSERT_TRUE(test::writeFile(folder_ + L"victim.apk", "x"));
     model.addGame(makeGame(L"p.a", 0));
 
     model.delGame(L"p.a", true);
     for (const std::wstring& f : files)
         EXPECT_FALSE(exists(f));
-    EXPECT_TRUE(exists(dir_ + L"apk\\p.b.apk"));
+    EXPECT_TRUE(exists(folder_ + L"apk\\p.b.apk"));
 
     // A package name from a page must not reach outside the folders.
     model.addGame(makeGame(L"..\\victim", 0));
     model.delGame(L"..\\victim", true);
-    EXPECT_TRUE(exists(dir_ + L"victim.apk"));
+    EXPECT_TRUE(exists(folder_ + L"victim.apk"));
     EXPECT_EQ(L"", model.apkPath(L"..\\victim"));
     EXPECT_EQ(L"", model.iconPath(L"C:\\Windows\\x"));
 }
 
 TEST_F(ZPGameModelTest, ChangeGameStatusUpdatesTheMainRecordAndSaves) {
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     RecordingDelegate delegate;
     model.setDelegate(&delegate);
     GameRecord r = makeGame(L"p.a", 0);
@@ -239,7 +239,7 @@ TEST_F(ZPGameModelTest, ChangeGameStatusUpdatesTheMainRecordAndSaves) {
 }
 
 TEST_F(ZPGameModelTest, NamesAndRemovalsReachTheFileOnlyWithTheNextSave) {
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     model.addGame(makeGame(L"p.a", 0, L"old"));
     model.addGame(makeGame(L"p.a", 1, L"one"));
     model.setGameName(L"p.a", 0, L"new");
@@ -259,7 +259,7 @@ TEST_F(ZPGameModelTest, NamesAndRemovalsReachTheFileOnlyWithTheNextSave) {
 }
 
 TEST_F(ZPGameModelTest, AMissingFileStartsAnEmptyLibrary) {
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     EXPECT_FALSE(model.load());
     EXPECT_TRUE(model.mainGames().empty());
     model.addGame(makeGame(L"p.a", 0));
@@ -290,7 +290,7 @@ TEST_F(ZPGameModelTest, ADamagedFileIsKeptAndReadAsFarAsItGoes) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(test::writeFile(list_, c.bytes));
         DeleteFileW((list_ + L".damaged").c_str());
-        ZPGameModel model(dir_);
+        ZPGameModel model(folder_);
         EXPECT_EQ(c.readable > 0, model.load());
         EXPECT_EQ(c.readable, model.mainGames().size());
         EXPECT_EQ(c.bytes, test::readFile(list_ + L".damaged"));
@@ -306,7 +306,7 @@ TEST_F(ZPGameModelTest, NoSaveWhileADamagedFileCannotBeKept) {
     ASSERT_TRUE(test::writeFile(list_, damaged));
     // The copy's name is taken by a folder, so the copy fails.
     ASSERT_TRUE(CreateDirectoryW((list_ + L".damaged").c_str(), nullptr));
-    ZPGameModel model(dir_);
+    ZPGameModel model(folder_);
     EXPECT_FALSE(model.load());
     model.addGame(makeGame(L"p.new", 0));
     EXPECT_FALSE(model.save());

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assistant/games/ZPDownloader.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/global.h"
 
 namespace {

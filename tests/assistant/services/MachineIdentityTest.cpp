@@ -43,19 +43,17 @@ TEST(MachineIdentity, AdapterAddressesAreTwelveUpperHexDigitsAndNeverAllZero) {
     }
 }
 
-class IdentityFileTest : public ::testing::Test {
+class IdentityFileTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"identity");
+        TempDirTest::SetUp();
         path_ = dir_ + L"\\morlex_assistant.data";
     }
-    void TearDown() override { test::removeTree(dir_); }
 
     static std::string utf16(const std::wstring& text) {
         return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     }
 
-    std::wstring dir_;
     std::wstring path_;
 };
 

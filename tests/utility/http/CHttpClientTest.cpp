@@ -172,10 +172,10 @@ TEST_P(HttpClientTest, EndRequestFromAnotherThreadStopsTheReadWithError19) {
     std::atomic<bool> done{false};
     std::atomic<bool> result{true};
     utility::ThreadBase worker;
-    worker.start(newFunctionRunable([&] {
+    worker.start([&] {
         result = client->sendRequest();
         done = true;
-    }));
+    });
     ASSERT_TRUE(test::pumpUntil([&] { return sink.chunks > 0; }, 10000));
     DWORD start = GetTickCount();
     client->endRequest();

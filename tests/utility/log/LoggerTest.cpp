@@ -11,13 +11,12 @@ namespace {
 const std::string kBom("\xFF\xFE", 2);
 const std::string kSeparator("\r\0\n\0\r\0\n\0\r\0\n\0", 12);
 
-class LoggerTest : public ::testing::Test {
+class LoggerTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"log");
+        TempDirTest::SetUp();
         path_ = dir_ + L"\\sub\\deeper\\test.log";
     }
-    void TearDown() override { test::removeTree(dir_); }
 
     int writer(const std::wstring& args) {
         test::Child child;
@@ -45,7 +44,6 @@ protected:
         return line.substr(tab);
     }
 
-    std::wstring dir_;
     std::wstring path_;
 };
 

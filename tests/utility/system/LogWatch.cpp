@@ -24,7 +24,7 @@ const std::wstring& logPath() {
 std::wstring newMarker(const wchar_t* kind) {
     static unsigned counter = 0;
     std::wstring marker = L"-- watch " + std::wstring(kind) + L" " + std::to_wstring(++counter);
-    utility::logger::doLog(5, L"%s", marker.c_str());
+    utility::logger::doLog(utility::logger::kPerf, L"%s", marker.c_str());
     return marker;
 }
 

@@ -6,14 +6,12 @@
 
 namespace {
 
-class WFileTest : public ::testing::Test {
+class WFileTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"wfile");
+        TempDirTest::SetUp();
         path_ = dir_ + L"\\data.bin";
     }
-    void TearDown() override { test::removeTree(dir_); }
-    std::wstring dir_;
     std::wstring path_;
 };
 

@@ -3,24 +3,22 @@
 #include <windows.h>
 
 #include "tests/support/TestSupport.h"
-#include "utility/system/ScopedHandle.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/atomicfile.h"
 
 using utility::atomicfile;
 
 namespace {
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"atomic");
+        TempDirTest::SetUp();
         path_ = dir_ + L"\\data.xml";
     }
-    void TearDown() override { test::removeTree(dir_); }
 
     bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    std::wstring dir_;
     std::wstring path_;
 };
 

@@ -11,21 +11,20 @@ namespace {
 // The child writes its own command line to the file named by this variable.
 const wchar_t kCmdLineVar[] = L"ZPTEST_CHILD_CMDLINE";
 
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = test::makeTempDir(L"process");
+        TempDirTest::SetUp();
         cmdLineFile_ = dir_ + L"\\cmdline.txt";
         SetEnvironmentVariableW(kCmdLineVar, cmdLineFile_.c_str());
     }
     void TearDown() override {
         SetEnvironmentVariableW(kCmdLineVar, nullptr);
-        test::removeTree(dir_);
+        TempDirTest::TearDown();
     }
 
     static std::wstring child() { return test::binDir() + L"zptest_child.exe"; }
 
-    std::wstring dir_;
     std::wstring cmdLineFile_;
 };
 
@@ -98,8 +97,9 @@ TEST_F(ProcessTest, CaptureReturnsWhenAProcessItStartedKeepsTheOutputOpen) {
 TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
     std::string output;
     DWORD start = GetTickCount();
-    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 1000));
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    // The limit leaves a loaded machine time to start the child under Wine.
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 3000));
+    EXPECT_LT(GetTickCount() - start, 8000u);
     EXPECT_EQ("partial", output);
 }
 

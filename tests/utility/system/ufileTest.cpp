@@ -27,12 +27,7 @@ TEST(ufile, ParentDir) {
         EXPECT_EQ(c.parent, ufile::parentDir(c.path)) << testing::PrintToString(std::wstring(c.path));
 }
 
-class ufileDirTest : public ::testing::Test {
-protected:
-    void SetUp() override { dir_ = test::makeTempDir(L"ufile"); }
-    void TearDown() override { test::removeTree(dir_); }
-    std::wstring dir_;
-};
+typedef test::TempDirTest ufileDirTest;
 
 TEST_F(ufileDirTest, MakeDirCreatesEveryMissingLevelAndAcceptsAnExistingFolder) {
     std::wstring deep = dir_ + L"\\a\\b\\c";

@@ -26,9 +26,9 @@ TEST(Task, WorkPostedFromAWorkerRunsOnTheMainThread) {
     DWORD mainThread = GetCurrentThreadId();
     std::atomic<DWORD> ranOn{0};
     utility::ThreadBase worker;
-    worker.start(newFunctionRunable([&] {
-        task.post(newFunctionRunable([&] { ranOn = GetCurrentThreadId(); }));
-    }));
+    worker.start([&] {
+        task.post([&] { ranOn = GetCurrentThreadId(); });
+    });
     EXPECT_TRUE(test::pumpUntil([&] { return ranOn != 0; }, 5000));
     EXPECT_EQ(mainThread, ranOn.load());
     worker.stop(INFINITE);
@@ -79,15 +79,15 @@ TEST(Task, ManyWorkersPostingAllArriveInOrderPerWorker) {
     std::unique_ptr<utility::ThreadBase> workers[kWorkers];
     for (int w = 0; w < kWorkers; ++w) {
         workers[w].reset(new utility::ThreadBase);
-        workers[w]->start(newFunctionRunable([&, w] {
+        workers[w]->start([&, w] {
             for (int i = 0; i < kPosts; ++i) {
-                task.post(newFunctionRunable([&, w, i] {
+                task.post([&, w, i] {
                     ordered = ordered && last[w] == i - 1;
                     last[w] = i;
                     ++delivered;
-                }));
+                });
             }
-        }));
+        });
     }
     EXPECT_TRUE(test::pumpUntil([&] { return delivered == kWorkers * kPosts; }, 10000));
     EXPECT_TRUE(ordered);

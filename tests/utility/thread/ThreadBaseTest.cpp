@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "utility/thread/Runable.h"
 #include "utility/thread/ThreadBase.h"
@@ -16,7 +17,7 @@ DWORD elapsedSince(DWORD start) {
 TEST(ThreadBase, RunsWorkOnItsOwnThreadAndReportsTheEndBeforeStop) {
     ThreadBase thread;
     std::atomic<DWORD> ranOn{0};
-    ASSERT_TRUE(thread.start(newFunctionRunable([&] { ranOn = GetCurrentThreadId(); })));
+    ASSERT_TRUE(thread.start([&] { ranOn = GetCurrentThreadId(); }));
     for (int i = 0; i < 500 && thread.isRunning(); ++i)
         Sleep(10);
     EXPECT_FALSE(thread.isRunning());
@@ -25,9 +26,33 @@ TEST(ThreadBase, RunsWorkOnItsOwnThreadAndReportsTheEndBeforeStop) {
     thread.stop(1000);
 }
 
+// Debuggers show the name given to start; systems without thread names still
+// keep it on the object.
+TEST(ThreadBase, NamesItsThread) {
+    typedef HRESULT(WINAPI * GetThreadDescriptionFn)(HANDLE, PWSTR*);
+    GetThreadDescriptionFn getDescription = reinterpret_cast<GetThreadDescriptionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    ThreadBase thread;
+    std::wstring seen = L"(not read)";
+    ASSERT_TRUE(thread.start(
+        [&] {
+            PWSTR text = nullptr;
+            if (getDescription && SUCCEEDED(getDescription(GetCurrentThread(), &text))) {
+                seen = text;
+                LocalFree(text);
+            }
+        },
+        L"apk inspection"));
+    thread.stop(INFINITE);
+    EXPECT_EQ(L"apk inspection", thread.name());
+    if (getDescription) {
+        EXPECT_EQ(L"apk inspection", seen);
+    }
+}
+
 TEST(ThreadBase, StartWhileAThreadExistsDoesNotTakeTheWork) {
     ThreadBase thread;
-    ASSERT_TRUE(thread.start(newFunctionRunable([&] { thread.waitFor(INFINITE); })));
+    ASSERT_TRUE(thread.start([&] { thread.waitFor(INFINITE); }));
     std::atomic<bool> secondRan{false};
     Runable* second = newFunctionRunable([&] { secondRan = true; });
     EXPECT_FALSE(thread.start(second));
@@ -41,10 +66,10 @@ TEST(ThreadBase, StartWhileAThreadExistsDoesNotTakeTheWork) {
 TEST(ThreadBase, StopWithZeroEndsABlockedBodyAtOnce) {
     ThreadBase thread;
     std::atomic<bool> returned{false};
-    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+    ASSERT_TRUE(thread.start([&] {
         thread.waitFor(INFINITE);
         returned = true;
-    })));
+    }));
     Sleep(50);
     DWORD start = GetTickCount();
     thread.stop(0);
@@ -57,13 +82,13 @@ TEST(ThreadBase, ShutdownThenStopLetsTheBodyReturnNormally) {
     ThreadBase thread;
     std::atomic<int> loops{0};
     std::atomic<bool> returned{false};
-    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+    ASSERT_TRUE(thread.start([&] {
         while (!thread.isShutdown()) {
             ++loops;
             thread.waitFor(INFINITE);
         }
         returned = true;
-    })));
+    }));
     Sleep(50);
     thread.shutdown();
     thread.stop(2000);
@@ -75,12 +100,12 @@ TEST(ThreadBase, ShutdownBeforeTheWaitMakesTheWaitReturnAtOnce) {
     ThreadBase thread;
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> waited{INFINITE};
-    ASSERT_TRUE(thread.start(newFunctionRunable([&] {
+    ASSERT_TRUE(thread.start([&] {
         WaitForSingleObject(go, INFINITE);
         DWORD start = GetTickCount();
         thread.waitFor(10000);
         waited = elapsedSince(start);
-    })));
+    }));
     thread.shutdown();
     SetEvent(go);
     thread.stop(5000);
@@ -90,10 +115,10 @@ TEST(ThreadBase, ShutdownBeforeTheWaitMakesTheWaitReturnAtOnce) {
 
 TEST(ThreadBase, StopReturnsWithinItsBoundForWorkThatIgnoresShutdown) {
     ThreadBase thread;
-    ASSERT_TRUE(thread.start(newFunctionRunable([] {
+    ASSERT_TRUE(thread.start([] {
         for (;;)
             Sleep(20);
-    })));
+    }));
     thread.shutdown();
     DWORD start = GetTickCount();
     thread.stop(300);

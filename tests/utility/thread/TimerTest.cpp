@@ -11,7 +11,7 @@ using utility::Timer;
 TEST(Timer, FiresRepeatedlyUntilKilled) {
     Timer timer;
     int fired = 0;
-    ASSERT_TRUE(timer.setTimer(30, newFunctionRunable([&] { ++fired; })));
+    ASSERT_TRUE(timer.setTimer(30, [&] { ++fired; }));
     EXPECT_TRUE(timer.running());
     EXPECT_TRUE(test::pumpUntil([&] { return fired >= 3; }, 5000));
 
@@ -53,9 +53,9 @@ TEST(Timer, KillFromInsideItsOwnRunReleasesTheWorkAfterTheRun) {
 TEST(Timer, NewPeriodReplacesTheOldWork) {
     Timer timer;
     int first = 0, second = 0;
-    timer.setTimer(20, newFunctionRunable([&] { ++first; }));
+    timer.setTimer(20, [&] { ++first; });
     test::pumpUntil([&] { return first >= 1; }, 5000);
-    timer.setTimer(20, newFunctionRunable([&] { ++second; }));
+    timer.setTimer(20, [&] { ++second; });
     int firstAtSwitch = first;
     EXPECT_TRUE(test::pumpUntil([&] { return second >= 2; }, 5000));
     EXPECT_EQ(firstAtSwitch, first);

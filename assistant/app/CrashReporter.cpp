@@ -1,0 +1,47 @@
+#include "assistant/app/CrashReporter.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "utility/system/ufile.h"
+
+namespace crashreporter {
+
+namespace {
+
+typedef void(__cdecl* InitBugReportFn)(const wchar_t*, const wchar_t*, const wchar_t*);
+typedef void(__cdecl* SetShowReportUIFn)(int);
+typedef void(__cdecl* SetRestartExePathFn)(const wchar_t*);
+
+template <class Fn>
+Fn lookUp(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+void load() {
+    std::wstring path = utility::ufile::applicationDir() + L"crashreport.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        return;
+    auto initBugReport = lookUp<InitBugReportFn>(module, "InitBugReport");
+    if (!initBugReport)
+        return;
+    initBugReport(L"zpassistant", L"1.0", L"zpassistant");
+
+    auto setShowReportUI = lookUp<SetShowReportUIFn>(module, "SetShowReportUI");
+    if (!setShowReportUI)
+        return;
+    setShowReportUI(1);
+
+    auto setRestartExePath = lookUp<SetRestartExePathFn>(module, "SetRestartExePath");
+    if (!setRestartExePath)
+        return;
+    wchar_t exePath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exePath, MAX_PATH);
+    setRestartExePath(exePath);
+}
+
+}  // namespace crashreporter
