@@ -4,6 +4,7 @@
 
 #include "uninstaller/InstallFolderCheck.h"
 #include "utility/system/ScopedWin.h"
+#include "utility/system/process.h"
 #include "utility/system/ufile.h"
 
 void forEachProcess(const std::function<bool(DWORD id, const std::wstring& exeName)>& visit) {
@@ -42,6 +43,24 @@ void endProgramsInFolder(const std::wstring& folder) {
         utility::ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
         if (process && WaitForSingleObject(process.get(), 500) == WAIT_TIMEOUT)
             TerminateProcess(process.get(), 0);
+        return true;
+    });
+}
+
+void endProgramsNamed(const wchar_t* exeName) {
+    // The system's own taskkill: this process runs elevated, so never one
+    // found through the program's or the current folder.
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    utility::process::execute(std::wstring(system) + L"\\taskkill.exe", std::wstring(L"/F /IM ") + exeName + L" /T",
+                              false, 2000);
+    const DWORD self = GetCurrentProcessId();
+    forEachProcess([&](DWORD id, const std::wstring& name) {
+        if (id == self || name != exeName)
+            return true;
+        utility::ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+        if (process && TerminateProcess(process.get(), 0))
+            WaitForSingleObject(process.get(), 2000);
         return true;
     });
 }

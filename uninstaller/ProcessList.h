@@ -16,3 +16,9 @@ std::wstring processImagePath(DWORD id);
 // trailing backslash; sub-folders do not count): each gets 500 ms to end on
 // its own, then is terminated. The calling process is never ended.
 void endProgramsInFolder(const std::wstring& folder);
+
+// Ends every process with exactly this executable name (letter case counts,
+// as in the running check): the system's taskkill first, then whatever is
+// still running through the process list, since taskkill can fail (Wine's
+// does not know "/T").
+void endProgramsNamed(const wchar_t* exeName);

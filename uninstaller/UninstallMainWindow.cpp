@@ -3,7 +3,7 @@
 #include <string>
 
 #include "uninstaller/IUninstall.h"
-#include "utility/system/process.h"
+#include "uninstaller/ProcessList.h"
 #include "windowkit/UIContainer.h"
 #include "windowkit/UIControl.h"
 #include "windowkit/UIProgress.h"
@@ -62,7 +62,7 @@ void UninstallMainWindow::showPercent(int percentage) {
 }
 
 void UninstallMainWindow::endProgramByName(const wchar_t* name) {
-    utility::process::execute(L"taskkill", std::wstring(L"/F /IM ") + name + L" /T", false, 2000);
+    endProgramsNamed(name);
 }
 
 void UninstallMainWindow::Notify(windowkit::TNotifyUI& msg) {

@@ -140,8 +140,10 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     const std::wstring elsewhere = base_ + L"\\elsewhere";
     CreateDirectoryW(elsewhere.c_str(), nullptr);
     CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (elsewhere + L"\\zpmarket.exe").c_str(), FALSE);
+    CopyFileW((test::binDir() + L"zputility.dll").c_str(), (elsewhere + L"\\zputility.dll").c_str(), FALSE);
     test::Child assistant, uninstaller;
     ASSERT_TRUE(test::startChild(inQuotes(elsewhere + L"\\zpmarket.exe") + L" sleep:60000", assistant));
+    ASSERT_EQ(-1, assistant.wait(500)) << "the stand-in assistant runs";
 
     ASSERT_TRUE(run(install_ + L"\\zpmkuninst.exe", L"", uninstaller));
     HWND window = nullptr;
