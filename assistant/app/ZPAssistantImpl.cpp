@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "assistant/emulator/IPlayerCore.h"
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/ZPStatics.h"
+#include "assistant/ui/ZPMainFrame.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -85,6 +88,10 @@ const wchar_t ZPAssistantImpl::kIPCName[] = L"{2266E930-7040-4A6B-B7C8-E44663785
 
 ZPAssistantImpl* ZPAssistantImpl::instance_ = nullptr;
 
+ZPAssistantImpl::ZPAssistantImpl() = default;
+
+ZPAssistantImpl::~ZPAssistantImpl() = default;
+
 ZPAssistantImpl* ZPAssistantImpl::instance() {
     if (!instance_)
         instance_ = new ZPAssistantImpl;
@@ -132,6 +139,8 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
     logger::doLog(5, L"show main");
     showMainFrame(true);
+    if (mainFrame_)
+        mainFrame_->selectStartPage(!cmdLine_.apk.empty() || (cmdLine_.fromInstall && cmdLine_.gamePage));
 
     logger::doLog(5, L"init ipc");
     initIPC();
@@ -147,14 +156,31 @@ void ZPAssistantImpl::uninit() {
     // running instance may have changed since: only the running one saves.
     if (saveGameListAtExit_)
         ZPGameModel::instance().save();
+    // Its tiles end their downloads before the emulator work stops.
+    mainFrame_.reset();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
     logger::doLog(5, L"******************* assistant end *************");
 }
 
-void ZPAssistantImpl::showMainFrame(bool) {
-    // The main window does not exist yet; start-up and the IPC handler
-    // already call here so that it only has to be filled in.
+void ZPAssistantImpl::showMainFrame(bool show) {
+    if (!mainFrame_) {
+        auto frame = std::make_unique<ZPMainFrame>(ZPGameModel::instance(), ZPPlayerModel::instance());
+        frame->setStartApk(cmdLine_.apk);
+        if (!frame->create()) {
+            logger::doLog(4, L"main window not created, error = %d", static_cast<int>(GetLastError()));
+            return;
+        }
+        mainFrame_ = std::move(frame);
+    }
+    mainFrame_->ShowWindow(show, true);
+    if (show)
+        utility::usystem::showWndOnTop(mainFrame_->GetHWND());
+}
+
+void ZPAssistantImpl::offerToBrowsers(MSG* msg) {
+    if (mainFrame_ && mainFrame_->gameCenter().browser())
+        mainFrame_->gameCenter().browser()->translateAccelerator(msg);
 }
 
 bool ZPAssistantImpl::popupExistPwnd() {
@@ -248,10 +274,10 @@ bool ZPAssistantImpl::needsElevatedRelaunch() const {
 }
 
 // True when no emulator driver is selected, or when the selected driver's
-// elevation query asks for an elevated assistant. No driver is selected
-// until the emulator drivers are built.
+// elevation query asks for an elevated assistant.
 bool ZPAssistantImpl::emulatorWantsElevation() const {
-    return true;
+    IPlayerCore* driver = ZPPlayerModel::instance().driver();
+    return !driver || driver->needsElevation();
 }
 
 // The elevated copy gets "--admin" so that it never restarts itself again.
