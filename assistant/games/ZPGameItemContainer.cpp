@@ -31,6 +31,21 @@ std::wstring percentText(double ratio) {
     return text;
 }
 
+// A main-instance record of a game whose complete APK is being installed.
+GameRecord installingRecord(const std::wstring& package, const std::wstring& gamename, const std::wstring& apkPath,
+                            const std::wstring& activity) {
+    GameRecord record;
+    record.activity = activity;
+    record.package = package;
+    record.gamename = gamename;
+    record.apkpath = apkPath;
+    record.vmIndex = 0;
+    record.status = GameInstalling;
+    record.recvsize = record.totalsize = 1;
+    record.downloaded = true;
+    return record;
+}
+
 }  // namespace
 
 ZPGameItemContainer::ZPGameItemContainer(ZPGameModel& games, ZPPlayerModel& player)
@@ -286,15 +301,7 @@ void ZPGameItemContainer::onApkParsed(const std::wstring& path, bool existing, c
                       package_.c_str());
     activity_ = activity;
     if (existing) {
-        GameRecord record;
-        record.activity = activity;
-        record.package = package_;
-        record.gamename = label;
-        record.apkpath = path;
-        record.vmIndex = 0;
-        record.recvsize = record.totalsize = 1;
-        record.status = GameInstalling;
-        games_.addGame(record);
+        games_.addGame(installingRecord(package_, label, path, activity));
         return;
     }
     if (GameRecord* record = games_.find(package_, 0))
@@ -346,16 +353,7 @@ void ZPGameItemContainer::startLocalInstall(const std::wstring& package, const s
     storePackage(package);
     icon_->setImage(std::wstring(), package);
     setLabel(LabelInstalling, kInstalling);
-    GameRecord record;
-    record.activity = activity;
-    record.package = package;
-    record.gamename = gamename;
-    record.apkpath = apkPath;
-    record.vmIndex = 0;
-    record.status = GameInstalling;
-    record.recvsize = record.totalsize = 1;
-    record.downloaded = true;
-    games_.addGame(record);
+    games_.addGame(installingRecord(package, gamename, apkPath, activity));
     installApk(apkPath);
     games_.changeGameStatus(package, GameInstalling);
 }

@@ -105,7 +105,18 @@ TEST_F(StartupTest, RunsTheStartSequenceTheLoopAndTheEndSequence) {
         L"save game. size = 0",
         L"******************* assistant end *************",
     };
-    EXPECT_EQ(expected, logMessages());
+    // The main window and the emulator task model log their own lines in
+    // between, some from workers: the sequence's lines keep their order.
+    std::vector<std::wstring> seen = logMessages();
+    std::vector<std::wstring> inOrder;
+    size_t next = 0;
+    for (const std::wstring& line : seen) {
+        if (next < expected.size() && line == expected[next]) {
+            inOrder.push_back(line);
+            ++next;
+        }
+    }
+    EXPECT_EQ(expected, inOrder) << "lines seen: " << seen.size();
 
     std::string calls = test::readFile(calls_);
     std::wstring text(reinterpret_cast<const wchar_t*>(calls.data()), calls.size() / 2);

@@ -10,26 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 // Screenshots of the skinned windows go to <build>\screenshots; a window that
 // renders blank, or whose Chinese text has no glyphs, fails here.
 namespace {
-
-std::wstring screenshotDir() {
-    const std::wstring dir = test::binDir() + L"..\\screenshots";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\";
-}
-
-// Distinct colours inside rc; a blank area has one.
-size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc) {
-    std::set<DWORD> colours;
-    for (int y = rc.top; y < rc.bottom; ++y)
-        for (int x = rc.left; x < rc.right; ++x)
-            colours.insert(pixels[static_cast<size_t>(y) * width + x]);
-    return colours.size();
-}
 
 HWND findBox() {
     return FindWindowW(L"KTPlayerMsgFrame", nullptr);
@@ -55,7 +39,7 @@ TEST(SkinRender, MessageBoxShowsItsFrameTextAndButtons) {
     for (const wchar_t* name : {L"titlelabel", L"descriptlabel", L"bottombar", L"closebtn"}) {
         windowkit::CControlUI* c = pm.FindControl(name);
         ASSERT_NE(nullptr, c) << name;
-        EXPECT_GT(coloursIn(pixels, w, c->GetPos()), 2u) << name << " renders blank";
+        EXPECT_GT(uitest::coloursIn(pixels, w, c->GetPos()), 2u) << name << " renders blank";
     }
     // The title bar's colour and the panel below it.
     EXPECT_EQ(0x161C28u, pixels[static_cast<size_t>(34) * w + 200]);
@@ -65,7 +49,7 @@ TEST(SkinRender, MessageBoxShowsItsFrameTextAndButtons) {
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(text->GetFont()), text->GetText()));
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(2), L"\x786E\x5B9A\x53D6\x6D88\x63D0\x793A"));
 
-    EXPECT_TRUE(uitest::savePng(box, screenshotDir() + L"messagebox.png"));
+    EXPECT_TRUE(uitest::savePng(box, uitest::screenshotDir() + L"messagebox.png"));
     DestroyWindow(box);
     DestroyWindow(owner);
 }
@@ -98,9 +82,9 @@ TEST(SkinRender, CustomControlsDrawTheirPictures) {
 
     int w = 0, h = 0;
     const std::vector<DWORD> pixels = uitest::capture(host.GetHWND(), w, h);
-    EXPECT_GT(coloursIn(pixels, w, host.find(L"icon0")->GetPos()), 4u);
-    EXPECT_GT(coloursIn(pixels, w, tile->nameLabel()->GetPos()), 2u);
+    EXPECT_GT(uitest::coloursIn(pixels, w, host.find(L"icon0")->GetPos()), 4u);
+    EXPECT_GT(uitest::coloursIn(pixels, w, tile->nameLabel()->GetPos()), 2u);
     windowkit::CPaintManagerUI& pm = host.manager();
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(tile->nameLabel()->GetFont()), tile->nameLabel()->GetText()));
-    EXPECT_TRUE(uitest::savePng(host.GetHWND(), screenshotDir() + L"controls.png"));
+    EXPECT_TRUE(uitest::savePng(host.GetHWND(), uitest::screenshotDir() + L"controls.png"));
 }

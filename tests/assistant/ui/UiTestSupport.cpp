@@ -5,7 +5,10 @@
 #include "windowkit/UIDlgBuilder.h"
 #include "windowkit/UIResource.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <objidl.h>
+#include <set>
 #include <gdiplus.h>
 
 namespace uitest {
@@ -140,6 +143,20 @@ bool savePng(HWND hWnd, const std::wstring& path) {
     }
     DeleteObject(bitmap);
     return ok;
+}
+
+std::wstring screenshotDir() {
+    const std::wstring dir = test::binDir() + L"..\\screenshots";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir + L"\\";
+}
+
+size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc) {
+    std::set<DWORD> colours;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            colours.insert(pixels[static_cast<size_t>(y) * width + x]);
+    return colours.size();
 }
 
 bool fontHasGlyphs(HFONT font, const std::wstring& text) {

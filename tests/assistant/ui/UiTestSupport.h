@@ -58,6 +58,10 @@ private:
 std::vector<DWORD> capture(HWND hWnd, int& width, int& height);
 // Saves the capture as PNG (GDI+).
 bool savePng(HWND hWnd, const std::wstring& path);
+// <build>\screenshots\, created when missing.
+std::wstring screenshotDir();
+// Distinct colours of a capture inside rc; a blank area has one.
+size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc);
 // True when the font has a real glyph for every character of text.
 bool fontHasGlyphs(HFONT font, const std::wstring& text);
 

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 // The main window over the stand-in emulator, the fake aapt, the real unzip
 // tool and the local web stand-in; the game list file lives beside the test
@@ -30,20 +29,6 @@ const wchar_t kActivity[] = L"io.appium.settings.Settings";
 
 std::wstring fixtureApk() {
     return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
-}
-
-std::wstring screenshotDir() {
-    const std::wstring dir = test::binDir() + L"..\\screenshots";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\";
-}
-
-size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc) {
-    std::set<DWORD> colours;
-    for (int y = rc.top; y < rc.bottom; ++y)
-        for (int x = rc.left; x < rc.right; ++x)
-            colours.insert(pixels[static_cast<size_t>(y) * width + x]);
-    return colours.size();
 }
 
 struct Notice {
@@ -373,15 +358,15 @@ TEST_F(MainFrameTest, PagesRenderWithTilesAndChineseText) {
         int w = 0, h = 0;
         const std::vector<DWORD> pixels = uitest::capture(frame_->GetHWND(), w, h);
         ASSERT_EQ(1000, w);
-        EXPECT_GT(coloursIn(pixels, w, find(L"titlebar")->GetPos()), 8u) << "title bar blank";
+        EXPECT_GT(uitest::coloursIn(pixels, w, find(L"titlebar")->GetPos()), 8u) << "title bar blank";
         if (shot.page == ZPMainFrame::PageLocalGames) {
             for (const wchar_t* package : {L"com.ready.game", L"com.paused.game"}) {
                 ZPGameItemContainer* tile = frame_->gameList().tile(package);
                 ASSERT_NE(nullptr, tile);
-                EXPECT_GT(coloursIn(pixels, w, tile->GetPos()), 8u) << "tile blank";
+                EXPECT_GT(uitest::coloursIn(pixels, w, tile->GetPos()), 8u) << "tile blank";
             }
         }
-        EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), screenshotDir() + shot.file));
+        EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + shot.file));
     }
     windowkit::CPaintManagerUI& pm = frame_->GetPaintManager();
     auto* title = static_cast<windowkit::CLabelUI*>(find(L"titlename"));
