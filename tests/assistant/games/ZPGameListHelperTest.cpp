@@ -170,6 +170,23 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     DeleteFileW(aapt.c_str());
 }
 
+TEST_F(GameListTest, AnInspectionOfADeletedTileIsDropped) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::wstring aapt = test::binDir() + L"aapt.exe";
+    ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt.c_str(), FALSE));
+    SetEnvironmentVariableW(L"ZP_FAKE_AAPT_DELAY", L"1500");
+    ASSERT_TRUE(list_->addDownloadTile(L"com.gone", L"G", L"http://127.0.0.1:9/g.apk", L"", L""));
+    std::wstring notApk = root_ + L"\\g.apk";
+    ASSERT_TRUE(test::writeFile(notApk, "no zip"));
+    list_->tile(L"com.gone")->onDownloadFinished(notApk);
+    list_->removeTile(L"com.gone");
+    test::pumpFor(4000);
+    SetEnvironmentVariableW(L"ZP_FAKE_AAPT_DELAY", nullptr);
+    DeleteFileW(aapt.c_str());
+    EXPECT_TRUE(notices_.empty()) << "no parse error for a tile that is gone";
+    EXPECT_EQ(0, list_->tileCount());
+}
+
 // The second failure with the emulator running shows the message; a game
 // named as a helper gets the security-software advice.
 TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {

@@ -1,5 +1,6 @@
 #include "assistant/ui/browser/CBrowserHostUIHandlerImpl.h"
 #include "assistant/ui/browser/CExtenalDispatch.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/browser/IWebExternal.h"
 #include "assistant/ui/browser/WebOrigin.h"
 
@@ -161,6 +162,21 @@ TEST(BrowserHostUIHandler, OneExternalObjectNoMenuNoBorders) {
     IDropTarget* drop = nullptr;
     EXPECT_EQ(S_FALSE, handler->GetDropTarget(nullptr, &drop));
     handler->Release();
+}
+
+TEST(WebBrowser, WithoutAControlEveryOperationReturnsAtOnce) {
+    pubfunc::CWebBrowser browser;
+    RecordingExternal external;
+    EXPECT_FALSE(browser.create(nullptr, nullptr, nullptr, &external, kTrusted));
+    EXPECT_FALSE(browser.isCreated());
+    browser.navigate(L"http://127.0.0.1:18080/");
+    browser.activate();
+    VARIANT result = browser.callScript(L"changeGameStatus", {L"a", L"1"});
+    EXPECT_EQ(VT_EMPTY, result.vt);
+    EXPECT_EQ(L"", browser.documentUrl());
+    EXPECT_EQ(nullptr, browser.hostWindow());
+    MSG msg{};
+    EXPECT_FALSE(browser.translateAccelerator(&msg));
 }
 
 }  // namespace
