@@ -342,6 +342,11 @@ void ZPMainFrame::onPageLoaded() {
 
 void ZPMainFrame::setPanelWidths(bool showLocalApkButton) {
     setVisible(L"localApkBtn2", showLocalApkButton);
+    updatePanelWidths();
+}
+
+// The emulator panel's bar and percentage take the room the tiles leave.
+void ZPMainFrame::updatePanelWidths() {
     const int width = gameList_.tileCount() == 0 ? kWidePanel : kNarrowPanel;
     for (const wchar_t* name : {L"downloadPlayerProcess", L"downloadProcessLabel"}) {
         if (CControlUI* c = control(name)) {
@@ -445,8 +450,7 @@ void ZPMainFrame::showPlayerNotReady() {
 
 void ZPMainFrame::onPlayerChecked(int state) {
     setVisible(L"downloadPlayerLayout", state != 1);
-    if (gameList_.tileCount() == 0)
-        setPanelWidths(false);
+    updatePanelWidths();
     if (state == 1 && !startApk_.empty()) {
         const std::wstring apk = startApk_;
         startApk_.clear();  // handled once

@@ -105,6 +105,7 @@ private:
     void nextLoadingFrame();
     void onPageLoaded();
     void setPanelWidths(bool showLocalApkButton);
+    void updatePanelWidths();
     void showListInsteadOfEmptyPage();
     void onListEmpty();
     void showPlayerError();

@@ -192,6 +192,8 @@ TEST_F(GameListTest, AnInspectionOfADeletedTileIsDropped) {
 TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {
     const std::wstring emulator = root_ + L"\\emu";
     ASSERT_TRUE(test::installFakeEmulator(L"twoex", emulator));
+    // Installs fail at once and never boot the emulator themselves.
+    test::setFakeState(emulator, L"control", L"installapk.exit", L"1");
     ASSERT_NO_FATAL_FAILURE(open());
     struct Recorder : IPlayerDelegate {
         void onPlayerChecked(int) override {}

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 
 // The main window over the stand-in emulator, the fake aapt, the real unzip
 // tool and the local web stand-in; the game list file lives beside the test
@@ -130,6 +132,20 @@ protected:
         external->Release();
         return hr;
     }
+    // Drops files on the window as the shell does.
+    void drop(const std::vector<std::wstring>& paths) {
+        std::wstring list;
+        for (const std::wstring& p : paths)
+            list += p + L'\0';
+        list += L'\0';
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        memcpy(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(frame_->GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    }
     windowkit::CControlUI* find(const wchar_t* name) { return frame_->GetPaintManager().FindControl(name); }
     bool visible(const wchar_t* name) {
         windowkit::CControlUI* c = find(name);
@@ -203,14 +219,27 @@ TEST_F(MainFrameTest, AGameFromTheGameCenterDownloadsInstallsAndStarts) {
 TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothing) {
     ASSERT_NO_FATAL_FAILURE(open(true));
     // A drop without an APK, and a broken APK.
+    std::wstring text = root_ + L"\\notes.txt";
     std::wstring broken = root_ + L"\\broken.apk";
+    ASSERT_TRUE(test::writeFile(text, "text"));
     ASSERT_TRUE(test::writeFile(broken, "not a zip"));
-    frame_->addApkFile(broken);
-    ASSERT_TRUE(test::pumpUntil([&] { return !notices_.empty(); }, 30000));
-    EXPECT_EQ(L"apk文件解析错误！", notices_[0].text);
-    EXPECT_EQ(L"提示", notices_[0].title);
+    drop({text});
+    ASSERT_EQ(1u, notices_.size());
+    EXPECT_EQ(L"请拖入扩展名为apk的文件", notices_[0].text);
+    drop({text, broken});
+    ASSERT_TRUE(test::pumpUntil([&] { return notices_.size() == 2; }, 30000));
+    EXPECT_EQ(L"apk文件解析错误！", notices_[1].text);
+    EXPECT_EQ(L"提示", notices_[1].title);
     EXPECT_EQ(0, frame_->gameList().tileCount());
     EXPECT_TRUE(games_->mainGames().empty());
+
+    // Two APKs dropped: the first is added, the second is not looked at.
+    drop({fixtureApk(), broken});
+    ASSERT_TRUE(test::pumpUntil([&] { return frame_->gameList().tile(kPackage) != nullptr; }, 30000));
+    test::pumpFor(1000);
+    EXPECT_EQ(2u, notices_.size());
+    frame_->gameList().removeTile(kPackage);
+    games_->delGame(kPackage, false);
 
     // The command line's APK waits for the emulator check, then is added once.
     frame_->setStartApk(fixtureApk());
@@ -227,7 +256,7 @@ TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothin
     EXPECT_EQ(1u, games_->mainGames().size());
     EXPECT_FALSE(visible(L"noGamePage"));
     EXPECT_TRUE(visible(L"localApkBtn2"));
-    EXPECT_EQ(1u, notices_.size());
+    EXPECT_EQ(2u, notices_.size());
 }
 
 TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances) {
