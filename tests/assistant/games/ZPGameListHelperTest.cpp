@@ -11,6 +11,7 @@
 #include "tests/assistant/ui/UiTestSupport.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,34 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     EXPECT_EQ(GameInstalling, games_->find(L"io.appium.settings", 0)->status);
     EXPECT_EQ(L"io.appium.settings.Settings", tile->activity());
     DeleteFileW(aapt.c_str());
+}
+
+// A game the installer registered starts its first download from "安装"; the
+// file goes to the "apk" folder whatever path the record names.
+TEST_F(GameListTest, APreRegisteredGameDownloadsIntoTheApkFolderOnly) {
+    ASSERT_TRUE(test::WebStub::publish("preset.apk", "apk bytes"));
+    const std::wstring elsewhere = root_ + L"\\elsewhere.apk";
+    {
+        ZPGameModel library(test::binDir());
+        GameRecord r;
+        r.package = L"com.preset";
+        r.gamename = L"预装";
+        r.url = test::WebStub::url(L"/preset.apk");
+        r.apkpath = elsewhere;
+        r.recvsize = r.totalsize = -1;
+        r.downloaded = false;
+        library.addGame(r);
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZPGameItemContainer* tile = list_->tile(L"com.preset");
+    ASSERT_NE(nullptr, tile);
+    EXPECT_EQ(ZPGameItemContainer::LabelNotDownloaded, tile->labelMode());
+    list_->startPreRegistered(L"com.preset");
+    EXPECT_EQ(GameDownloading, games_->find(L"com.preset", 0)->status);
+    EXPECT_EQ(L"0%", tile->label()->nameLabel()->GetText());
+    const std::wstring target = test::binDir() + L"apk\\com.preset.apk";
+    ASSERT_TRUE(test::pumpUntil([&] { return test::readFile(target) == "apk bytes"; }, 30000));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(elsewhere.c_str()));
 }
 
 TEST_F(GameListTest, AnInspectionOfADeletedTileIsDropped) {
