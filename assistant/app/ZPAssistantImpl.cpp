@@ -174,8 +174,12 @@ void ZPAssistantImpl::showMainFrame(bool show) {
         mainFrame_ = std::move(frame);
     }
     mainFrame_->ShowWindow(show, true);
-    if (show)
+    if (show) {
         utility::usystem::showWndOnTop(mainFrame_->GetHWND());
+        // The first picture goes up now, before the first page loads its
+        // browser.
+        UpdateWindow(mainFrame_->GetHWND());
+    }
 }
 
 void ZPAssistantImpl::offerToBrowsers(MSG* msg) {
