@@ -238,9 +238,133 @@ def installer():
     strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), minus).save('installer/min_btn.png')
 
 
+TITLE = rgba('#FF161C28')
+
+
+def tile_states():
+    frame = Canvas(106, 110)
+    frame.round_rect(0, 0, 106, 110, 12, rgba('#2619C0A2'))
+    frame.round_rect(0, 0, 106, 2, 1, TEAL)
+    frame.save('assistant/gameItem_bg_hover.png')
+
+    fg = Canvas(72, 72)
+    for y in range(72):
+        for x in range(72):
+            if x < 1 or y < 1 or x > 70 or y > 70:
+                fg.blend(x, y, PANEL_EDGE, 1.0)
+    fg.save('assistant/icon_fg.png')
+
+    pause = Canvas(24, 24)
+    pause.round_rect(0, 0, 24, 24, 12, rgba('#CC000000'))
+    pause.round_rect(7, 6, 10.5, 18, 1, WHITE)
+    pause.round_rect(13.5, 6, 17, 18, 1, WHITE)
+    pause.save('assistant/pause.png')
+
+    cont = Canvas(24, 24)
+    cont.round_rect(0, 0, 24, 24, 12, rgba('#CC000000'))
+    cont.polygon([(9, 6), (18, 12), (9, 18)], WHITE)
+    cont.save('assistant/continue.png')
+
+    for name, colour in (('normal', TILE), ('hover', rgba('#FF333C50')), ('down', rgba('#FF252C3A'))):
+        add = Canvas(76, 76)
+        add.round_rect(0, 0, 76, 76, 12, colour)
+        add.round_rect(36, 22, 40, 54, 2, MUTED)
+        add.round_rect(22, 36, 54, 40, 2, MUTED)
+        add.save('assistant/gameitem_add_%s.png' % name)
+
+    # An arc that turns 40 degrees a frame.
+    for folder in ('loadingicon', 'loadingbrowser'):
+        for frame_no in range(1, 10):
+            c = Canvas(42, 42)
+            for i in range(12):
+                angle = math.radians(frame_no * 40 + i * 20)
+                alpha = int(255 * (i + 1) / 12)
+                x, y = 21 + 15 * math.sin(angle), 21 - 15 * math.cos(angle)
+                c.round_rect(x - 2.5, y - 2.5, x + 2.5, y + 2.5, 2.5, (25, 192, 162, alpha))
+            c.save('assistant/%s/ad_loading0%d.png' % (folder, frame_no))
+
+
+def main_window():
+    bg = Canvas(24, 24)
+    bg.round_rect(0, 0, 24, 24, 5, PANEL_EDGE)
+    bg.round_rect(1, 1, 23, 23, 4, PANEL)
+    bg.save('assistant/main_bg.png')
+
+    def tab(c, x, col):
+        c.round_rect(x, 0, x + 180, 70, 0, col)
+        if col is not TITLE:
+            c.round_rect(x + 40, 66, x + 140, 70, 1, TEAL)
+    for name in ('locationgame', 'webgame', 'packagecenter'):
+        strip(180, 70, (TITLE, rgba('#FF1C2330'), rgba('#FF1E2430')), tab).save('assistant/%s.png' % name)
+
+    def button(draw):
+        def state(c, x, col):
+            if col is not MUTED:
+                c.round_rect(x + 2, 2, x + 32, 32, 6, rgba('#22FFFFFF') if col is WHITE else rgba('#14FFFFFF'))
+            draw(c, x, col)
+        return state
+
+    def play(c, x, col):
+        c.polygon([(x + 13, 10), (x + 24, 17), (x + 13, 24)], col)
+
+    def group(c, x, col):
+        c.round_rect(x + 10, 10, x + 24, 21, 4, col)
+        c.polygon([(x + 13, 20), (x + 13, 25), (x + 18, 20)], col)
+
+    def menu(c, x, col):
+        for y in (11, 16, 21):
+            c.round_rect(x + 10, y, x + 24, y + 2, 1, col)
+
+    def minimise(c, x, col):
+        c.round_rect(x + 10, 17, x + 24, 19, 1, col)
+
+    def close(c, x, col):
+        c.line(x + 11, 11, x + 23, 23, 2, col)
+        c.line(x + 23, 11, x + 11, 23, 2, col)
+
+    for name, draw in (('launchplayer', play), ('qqgroup', group), ('titlemenu', menu), ('min', minimise),
+                       ('close', close)):
+        strip(34, 34, (MUTED, WHITE, rgba('#FFD0D4DC')), button(draw)).save('assistant/title_%s.png' % name)
+
+    logo = Canvas(36, 36)
+    logo.round_rect(0, 0, 36, 36, 8, TEAL)
+    logo.polygon([(13, 9), (27, 18), (13, 27)], WHITE)
+    logo.save('assistant/logo.png')
+
+    empty = Canvas(96, 96)
+    empty.round_rect(8, 20, 88, 76, 12, TILE)
+    empty.round_rect(44, 30, 52, 66, 3, MUTED)
+    empty.round_rect(30, 44, 66, 52, 3, MUTED)
+    empty.save('assistant/nogame.png')
+
+    search = Canvas(18, 18)
+    for i in range(24):
+        a = math.radians(i * 15)
+        search.round_rect(7.5 + 5 * math.cos(a) - 0.8, 7.5 + 5 * math.sin(a) - 0.8,
+                          7.5 + 5 * math.cos(a) + 0.8, 7.5 + 5 * math.sin(a) + 0.8, 0.8, MUTED)
+    search.line(11.5, 11.5, 16, 16, 2, MUTED)
+    search.save('assistant/search.png')
+
+    edit = Canvas(24, 24)
+    edit.round_rect(0, 0, 24, 24, 4, rgba('#FF2B3344'))
+    edit.save('assistant/edit_bg.png')
+
+    for name, colour in (('progress_bg', rgba('#FF2B3344')), ('progress_fg', TEAL)):
+        bar = Canvas(24, 8)
+        bar.round_rect(0, 0, 24, 8, 4, colour)
+        bar.save('assistant/%s.png' % name)
+
+    for name, colour in (('side_button', rgba('#FF232A38')), ('side_button_hot', rgba('#FF2B3344'))):
+        b = Canvas(24, 24)
+        b.round_rect(0, 0, 24, 24, 4, colour)
+        b.save('assistant/%s.png' % name)
+
+
 if __name__ == '__main__':
     message_box('assistant')
     message_box('installer')
     installer()
     scroll_bar()
     tile()
+    tile_states()
+    main_window()

@@ -7,6 +7,8 @@
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/ZPStatics.h"
+#include "assistant/ui/ZPMainFrame.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/system/usystem.h"
@@ -17,6 +19,10 @@ using utility::logger;
 const wchar_t ZPAssistantImpl::kIPCName[] = L"{2266E930-7040-4A6B-B7C8-E44663785B9C}";
 
 ZPAssistantImpl* ZPAssistantImpl::instance_ = nullptr;
+
+ZPAssistantImpl::ZPAssistantImpl() = default;
+
+ZPAssistantImpl::~ZPAssistantImpl() = default;
 
 ZPAssistantImpl* ZPAssistantImpl::instance() {
     if (!instance_)
@@ -68,6 +74,8 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
     logger::doLog(logger::kPerf, L"show main");
     showMainFrame(true);
+    if (mainFrame_)
+        mainFrame_->selectStartPage(!cmdLine_.apk.empty() || (cmdLine_.fromInstall && cmdLine_.gamePage));
 
     logger::doLog(logger::kPerf, L"init ipc");
     initIPC();
@@ -83,14 +91,35 @@ void ZPAssistantImpl::uninit() {
     // running instance may have changed since: only the running one saves.
     if (saveGameListAtExit_)
         ZPGameModel::instance().save();
+    // Its tiles end their downloads before the emulator work stops.
+    mainFrame_.reset();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");
 }
 
-void ZPAssistantImpl::showMainFrame(bool) {
-    // The main window does not exist yet; start-up and the IPC handler
-    // already call here so that it only has to be filled in.
+void ZPAssistantImpl::showMainFrame(bool show) {
+    if (!mainFrame_) {
+        auto frame = std::make_unique<ZPMainFrame>(ZPGameModel::instance(), ZPPlayerModel::instance());
+        frame->setStartApk(cmdLine_.apk);
+        if (!frame->create()) {
+            logger::doLog(logger::kError, L"main window not created, error = %d", static_cast<int>(GetLastError()));
+            return;
+        }
+        mainFrame_ = std::move(frame);
+    }
+    mainFrame_->ShowWindow(show, true);
+    if (show) {
+        utility::usystem::showWndOnTop(mainFrame_->GetHWND());
+        // The first picture goes up now, before the first page loads its
+        // browser.
+        UpdateWindow(mainFrame_->GetHWND());
+    }
+}
+
+void ZPAssistantImpl::offerToBrowsers(MSG* msg) {
+    if (mainFrame_ && mainFrame_->gameCenter().browser())
+        mainFrame_->gameCenter().browser()->translateAccelerator(msg);
 }
 
 bool ZPAssistantImpl::popupExistPwnd() {

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "assistant/app/CCmdLine.h"
 #include "utility/system/IWindowIPCHandle.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/WindowIPC.h"
+
+class ZPMainFrame;
 
 // The application object: runs the assistant's start-up and shutdown
 // sequences on the main thread.
@@ -25,7 +28,11 @@ public:
     bool init(const std::wstring& cmdLine);
     void uninit();
 
+    // Creates the main window on first use, then shows or hides it.
     void showMainFrame(bool show);
+    ZPMainFrame* mainFrame() const { return mainFrame_.get(); }
+    // Keys typed into an embedded page reach it through here.
+    void offerToBrowsers(MSG* msg);
 
     // True when another instance already runs; it has been told to show itself.
     bool popupExistPwnd();
@@ -41,12 +48,14 @@ public:
     bool savesGameListAtExit() const { return saveGameListAtExit_; }
 
 private:
-    ZPAssistantImpl() = default;
+    ZPAssistantImpl();
+    ~ZPAssistantImpl() override;
     ZPAssistantImpl(const ZPAssistantImpl&) = delete;
     ZPAssistantImpl& operator=(const ZPAssistantImpl&) = delete;
 
     static ZPAssistantImpl* instance_;
 
+    std::unique_ptr<ZPMainFrame> mainFrame_;
     CCmdLine cmdLine_;
     utility::WindowIPC ipc_;
     utility::ScopedHandle mutex_;

@@ -27,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (windowkit::CPaintManagerUI::TranslateMessage(&msg))
                 continue;
+            app->offerToBrowsers(&msg);
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

@@ -206,6 +206,8 @@ int ZPGameModel::delGame(const std::wstring& package, bool removeFiles) {
 
 void ZPGameModel::changeGameStatus(const std::wstring& package, int status) {
     logger::doLog(logger::kPerf, L"changeGameStatus package = %s, status = %d", package.c_str(), status);
+    if (statusPage_)
+        statusPage_(package, status);
     GameRecord* record = find(package, 0);
     if (!record)
         return;

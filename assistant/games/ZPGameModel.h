@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 
     // Not owned; null until the main window sets it.
     void setDelegate(IGameDelegate* delegate) { delegate_ = delegate; }
+    // The game-center page hears of every status change, also of games
+    // that are no longer listed; null while there is no page.
+    void setStatusPage(std::function<void(const std::wstring& package, int status)> page) {
+        statusPage_ = std::move(page);
+    }
 
     // Appends the file's records. A damaged file is first copied to
     // "gamelist.xml.damaged" and then read as far as it goes, so the next save
@@ -50,6 +56,8 @@ public:
     int nextVmIndex(const std::wstring& package) const;
 
     std::vector<GameRecord> mainGames() const;
+    // Every record in list order, extra instances included.
+    std::vector<GameRecord> allGames() const { return std::vector<GameRecord>(games_.begin(), games_.end()); }
     std::vector<GameRecord> gamesOfPackage(const std::wstring& package) const;
 
     const std::wstring& listPath() const { return listPath_; }
@@ -71,4 +79,5 @@ private:
     bool keepDamaged_ = false;
     std::list<GameRecord> games_;
     IGameDelegate* delegate_ = nullptr;
+    std::function<void(const std::wstring&, int)> statusPage_;
 };

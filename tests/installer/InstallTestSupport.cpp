@@ -41,12 +41,6 @@ std::wstring readString(HKEY root, const std::wstring& key, const wchar_t* name,
     return buffer;
 }
 
-std::wstring screenshotDir() {
-    const std::wstring dir = test::binDir() + L"..\\screenshots";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\";
-}
-
 std::wstring shellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);

@@ -18,8 +18,6 @@ public:
 bool exists(const std::wstring& path);
 // A string value ("" when missing); with size, its stored byte count.
 std::wstring readString(HKEY root, const std::wstring& key, const wchar_t* name, DWORD* size = nullptr);
-// <build>\screenshots\ (created).
-std::wstring screenshotDir();
 // The user's folder of the shell (CSIDL_DESKTOPDIRECTORY, ...), no separator.
 std::wstring shellFolder(int csidl);
 // "%APPDATA%\Morlex\assistant\channel.ini".

@@ -95,7 +95,7 @@ protected:
                 EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(label->GetFont()), text)) << name;
             }
         }
-        EXPECT_TRUE(uitest::savePng(window, installtest::screenshotDir() + file, true));
+        EXPECT_TRUE(uitest::savePng(window, uitest::screenshotDir() + file, true));
     }
 
     installtest::ProductTraces traces_;

@@ -1,5 +1,7 @@
 #include "tests/support/UiCapture.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -128,6 +130,12 @@ size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc) {
         for (int x = rc.left; x < rc.right; ++x)
             colours.insert(pixels[static_cast<size_t>(y) * width + x]);
     return colours.size();
+}
+
+std::wstring screenshotDir() {
+    const std::wstring dir = test::binDir() + L"..\\screenshots";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir + L"\\";
 }
 
 }  // namespace uitest

@@ -37,6 +37,9 @@ bool savePng(HWND hWnd, const std::wstring& path, bool fromScreen = false);
 // True when the font has a real glyph for every character of text.
 bool fontHasGlyphs(HFONT font, const std::wstring& text);
 
+// <build>\\screenshots\\, created when missing.
+std::wstring screenshotDir();
+
 // Distinct colours inside rc of a capture; a blank area has one.
 size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc);
 

@@ -23,9 +23,7 @@ struct Recorder : IUninstallUINotify {
 };
 
 std::wstring screenshot(const wchar_t* name) {
-    const std::wstring dir = test::binDir() + L"..\\screenshots";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\" + name;
+    return uitest::screenshotDir() + name;
 }
 
 class UninstallWindow : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assistant/app/ZPAssistantImpl.h"
+#include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "utility/system/ufile.h"
 
@@ -104,7 +105,18 @@ TEST_F(StartupTest, RunsTheStartSequenceTheLoopAndTheEndSequence) {
         L"save game. size = 0",
         L"******************* assistant end *************",
     };
-    EXPECT_EQ(expected, logMessages());
+    // The main window and the emulator task model log their own lines in
+    // between, some from workers: the sequence's lines keep their order.
+    std::vector<std::wstring> seen = logMessages();
+    std::vector<std::wstring> inOrder;
+    size_t next = 0;
+    for (const std::wstring& line : seen) {
+        if (next < expected.size() && line == expected[next]) {
+            inOrder.push_back(line);
+            ++next;
+        }
+    }
+    EXPECT_EQ(expected, inOrder) << "lines seen: " << seen.size();
 
     std::string calls = test::readFile(calls_);
     std::wstring text(reinterpret_cast<const wchar_t*>(calls.data()), calls.size() / 2);
@@ -179,6 +191,22 @@ TEST_F(StartupTest, RestartsItselfElevatedOnWindows8AndLater) {
     EXPECT_EQ(1, logCount(L"runwithamdin cmdLine = apk=C:\\g\\a.apk --admin"));
     EXPECT_EQ(1, logCount(L"show main"));
     EXPECT_EQ(2, logCount(L"******************* assistant end *************"));
+}
+
+// The second generation's newer emulator is driven without elevation.
+TEST_F(StartupTest, AnEmulatorThatNeedsNoElevationKeepsTheFirstInstance) {
+    const wchar_t kWin10[] = L"win10";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kAppDefaults, L"Version", REG_SZ, kWin10,
+                                             sizeof(kWin10)));
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", dir_ + L"\\emu"));
+    test::Child app;
+    ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\"", app));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"init tray icon"); }, 30000));
+    ASSERT_TRUE(PostThreadMessageW(app.threadId, WM_QUIT, 0, 0));
+    EXPECT_EQ(0, app.wait(30000));
+    test::removeFakeEmulator();
+    EXPECT_EQ(1, logCount(L"--"));
+    EXPECT_EQ(0, logCount(L"runwithamdin cmdLine = --admin"));
 }
 
 TEST_F(StartupTest, RunsWithoutRestartWhenStartedWithAdmin) {

@@ -10,15 +10,10 @@
 
 #include <gtest/gtest.h>
 
+
 // Screenshots of the skinned windows go to <build>\screenshots; a window that
 // renders blank, or whose Chinese text has no glyphs, fails here.
 namespace {
-
-std::wstring screenshotDir() {
-    const std::wstring dir = test::binDir() + L"..\\screenshots";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir + L"\\";
-}
 
 HWND findBox() {
     return FindWindowW(L"KTPlayerMsgFrame", nullptr);
@@ -54,7 +49,7 @@ TEST(SkinRender, MessageBoxShowsItsFrameTextAndButtons) {
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(text->GetFont()), text->GetText()));
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(2), L"\x786E\x5B9A\x53D6\x6D88\x63D0\x793A"));
 
-    EXPECT_TRUE(uitest::savePng(box, screenshotDir() + L"messagebox.png"));
+    EXPECT_TRUE(uitest::savePng(box, uitest::screenshotDir() + L"messagebox.png"));
     DestroyWindow(box);
     DestroyWindow(owner);
 }
@@ -91,5 +86,5 @@ TEST(SkinRender, CustomControlsDrawTheirPictures) {
     EXPECT_GT(uitest::coloursIn(pixels, w, tile->nameLabel()->GetPos()), 2u);
     windowkit::CPaintManagerUI& pm = host.manager();
     EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(tile->nameLabel()->GetFont()), tile->nameLabel()->GetText()));
-    EXPECT_TRUE(uitest::savePng(host.GetHWND(), screenshotDir() + L"controls.png"));
+    EXPECT_TRUE(uitest::savePng(host.GetHWND(), uitest::screenshotDir() + L"controls.png"));
 }

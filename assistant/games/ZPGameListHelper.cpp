@@ -1,0 +1,228 @@
+#include "assistant/games/ZPGameListHelper.h"
+
+#include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/ZPPlayerModel.h"
+#include "assistant/games/ZPGameModel.h"
+#include "assistant/ui/ZPLabelBtnControl.h"
+#include "utility/log/logger.h"
+#include "utility/system/ufile.h"
+#include "windowkit/UIContainer.h"
+
+using utility::logger;
+
+ZPGameListHelper::ZPGameListHelper(ZPGameModel& games, ZPPlayerModel& player) : games_(games), player_(player) {}
+
+// The tiles belong to the list control, which the window deletes; they are
+// stopped here so that no download outlives the page.
+ZPGameListHelper::~ZPGameListHelper() {
+    for (auto& entry : tiles_)
+        entry.second->stop();
+}
+
+void ZPGameListHelper::buildFromLibrary(windowkit::CContainerUI* pageContainer) {
+    page_ = pageContainer;
+    list_ = page_ ? static_cast<windowkit::CContainerUI*>(page_->FindControlByName(L"gameList")) : nullptr;
+    addTile_ = page_ ? page_->FindControlByName(L"gameItemAddLayout") : nullptr;
+    if (!list_ || !addTile_) {
+        logger::doLog(logger::kError, L"game list controls missing");
+        return;
+    }
+    for (const GameRecord& record : games_.mainGames()) {
+        if (ZPGameItemContainer* tile = createTile(record.package))
+            tile->initFromRecord(record);
+    }
+}
+
+ZPGameItemContainer* ZPGameListHelper::tile(const std::wstring& package) const {
+    auto it = tiles_.find(package);
+    return it == tiles_.end() ? nullptr : it->second;
+}
+
+ZPGameItemContainer* ZPGameListHelper::tileOwning(const windowkit::CControlUI* control) const {
+    for (const auto& entry : tiles_) {
+        if (entry.second->owns(control))
+            return entry.second;
+    }
+    return nullptr;
+}
+
+ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package) {
+    if (!list_)
+        return nullptr;
+    auto* tile = new ZPGameItemContainer(games_, player_);
+    if (!tile->build()) {
+        delete tile;
+        return nullptr;
+    }
+    tile->SetFloat(true);
+    tile->notice = notice;
+    tile->onRemove = [this](const std::wstring& removed) {
+        removeTile(removed);
+        const std::wstring apk = games_.apkPath(removed);
+        if (!apk.empty())
+            utility::ufile::removeFile(apk);
+    };
+    tile->label()->setClickCallback([this, tile] { select(tile); });
+    list_->AddAt(tile, list_->GetCount() - 1);  // before the "add game" tile
+    tiles_[package] = tile;
+    layout();
+    return tile;
+}
+
+void ZPGameListHelper::layout() {
+    for (int i = 0; i < list_->GetCount(); ++i) {
+        const int left = (i % kColumns) * kCellWidth;
+        const int top = (i / kColumns) * kCellHeight;
+        windowkit::CControlUI* item = list_->GetItemAt(i);
+        item->SetFloat(true);
+        item->SetFloatPos(RECT{left, top, left + kTileWidth, top + kTileHeight});
+    }
+    list_->SetFixedHeight((tileCount() / kColumns) * kCellHeight + kTileHeight);
+    list_->NeedUpdate();
+}
+
+void ZPGameListHelper::select(ZPGameItemContainer* tile) {
+    clearSelection();
+    tile->setSelected(true);
+    if (onGameSelected)
+        onGameSelected(tile->package());
+}
+
+ZPGameItemContainer* ZPGameListHelper::selectedTile() const {
+    for (const auto& entry : tiles_) {
+        if (entry.second->selected())
+            return entry.second;
+    }
+    return nullptr;
+}
+
+void ZPGameListHelper::clearSelection() {
+    for (auto& entry : tiles_)
+        entry.second->setSelected(false);
+}
+
+bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::wstring& gamename,
+                                       const std::wstring& url, const std::wstring& iconUrl,
+                                       const std::wstring& gameid) {
+    ZPGameItemContainer* existing = tile(package);
+    if (!existing) {
+        ZPGameItemContainer* made = createTile(package);
+        if (!made)
+            return false;
+        made->startDownload(package, gamename, url, iconUrl, gameid);
+        games_.changeGameStatus(package, GameDownloading);
+        return true;
+    }
+    if (!existing->downloader() || existing->downloader()->isPaused())
+        existing->toggleDownload();
+    games_.changeGameStatus(package, GameDownloading);
+    return false;
+}
+
+bool ZPGameListHelper::addLocalApkTile(const std::wstring& package, const std::wstring& gamename,
+                                       const std::wstring& apkPath, const std::wstring& activity) {
+    if (tile(package))
+        return false;
+    ZPGameItemContainer* made = createTile(package);
+    if (!made)
+        return false;
+    made->startLocalInstall(package, gamename, apkPath, activity);
+    return true;
+}
+
+void ZPGameListHelper::removeTileOnly(const std::wstring& package) {
+    auto it = tiles_.find(package);
+    if (it == tiles_.end())
+        return;
+    ZPGameItemContainer* removed = it->second;
+    tiles_.erase(it);
+    removed->stop();
+    list_->Remove(removed);
+    layout();
+}
+
+void ZPGameListHelper::removeTile(const std::wstring& package) {
+    removeTileOnly(package);
+    games_.changeGameStatus(package, GameNone);
+}
+
+void ZPGameListHelper::startPreRegistered(const std::wstring& package) {
+    if (ZPGameItemContainer* found = tile(package)) {
+        found->showDownloadStarting();
+        found->toggleDownload();
+    }
+}
+
+void ZPGameListHelper::onTileClick(const std::wstring& package) {
+    ZPGameItemContainer* found = tile(package);
+    if (!found) {
+        logger::doLog(logger::kPerf, L"not exsit package = %s", package.c_str());
+        return;
+    }
+    const GameRecord* record = games_.find(package, 0);
+    if (record && record->status == GameDownloading) {
+        found->toggleDownload();
+        return;
+    }
+    player_.runApp(found->vmIndex(), package, found->activity());
+}
+
+void ZPGameListHelper::onDownloadButtonClick(const std::wstring& package) {
+    ZPGameItemContainer* found = tile(package);
+    if (!found) {
+        logger::doLog(logger::kPerf, L"not exsit package = %s", package.c_str());
+        return;
+    }
+    found->toggleDownload();
+}
+
+void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
+    ZPGameItemContainer* found = tile(package);
+    if (!found)
+        return;
+    const GameRecord* record = games_.find(package, 0);
+    if (record && record->status == GameReady)
+        return;
+    if (ok) {
+        found->onInstalled();
+        return;
+    }
+    IPlayerCore* driver = player_.driver();
+    if (record && installRetries_[package] == 0 && driver && driver->playerRunning(0)) {
+        ++installRetries_[package];
+        logger::doLog(logger::kPerf, L"install apk failed, but try");
+        driver->startPlayer(0);
+        player_.installApk(games_.apkPath(package), package);
+        return;
+    }
+    found->onInstalled();
+    showInstallFailure(package);
+}
+
+void ZPGameListHelper::showInstallFailure(const std::wstring& package) {
+    const GameRecord* record = games_.find(package, 0);
+    const std::wstring name = record ? record->gamename : package;
+    const std::wstring apk = games_.apkPath(package);
+    const bool apkThere = !apk.empty() && utility::ufile::pathFileExist(apk);
+    const std::wstring text = L"【" + name +
+                              (apkThere && name.find(L"辅助") == std::wstring::npos
+                                   ? L"】安装失败！请尝试从【澄枫游戏中心】安装。"
+                                   : L"】安装失败！请尝试退出相关安全软件（如360、电脑管家等）后重新安装。");
+    if (!notice)
+        return;
+    notice(text, L"出错提示", [this, package] {
+        games_.delGame(package, false);
+        // Brought to the front for the removal, so the change is seen.
+        if (owner)
+            SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        removeTileOnly(package);
+        if (owner)
+            SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        if (tiles_.empty()) {
+            if (list_)
+                list_->SetVisible(false);
+            if (onListEmpty)
+                onListEmpty();
+        }
+    });
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assistant/emulator/IPlayerDelegate.h"
+#include "assistant/games/IGameDelegate.h"
+#include "assistant/games/ZPGameCenter.h"
+#include "assistant/games/ZPGameListHelper.h"
+#include "utility/http/CHttpDownloaderEx.h"
+#include "utility/thread/Task.h"
+#include "utility/thread/Timer.h"
+#include "windowkit/WindowImplBase.h"
+
+class ZPGameModel;
+class ZPPlayerModel;
+
+// The assistant's main window: the local games page with its tiles, the
+// game center, the emulator download panel, local APKs (drag and drop, the
+// file dialog, the command line), search, the game menu and the close rule.
+// Main thread only.
+class ZPMainFrame : public windowkit::WindowImplBase,
+                    public IPlayerDelegate,
+                    public IGameDelegate,
+                    public IGameCenterHost {
+public:
+    enum Page { PageLocalGames = 0, PageGameCenter = 1, PagePackageCenter = 2 };
+    // Messages of the tile and tab controls, and the two nobody sends.
+    static const UINT kShowPlayerPanel = 1148;
+    static const UINT kDeleteSelectedCommand = 1225;
+    static const UINT kLoadingFrameMs = 120;
+
+    ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player);
+    ~ZPMainFrame() override;
+
+    // Creates the window hidden; InitWindow starts the emulator task model.
+    bool create();
+    // The APK path of the command line, inspected once the emulator is ready.
+    void setStartApk(const std::wstring& apk) { startApk_ = apk; }
+    void selectStartPage(bool localGames);
+    void selectPage(int page);
+    int currentPage() const { return currentPage_; }
+
+    // A two-line notice with one button, and a question with "取消" and
+    // "确定"; message boxes unless replaced.
+    ZPNotice notice;
+    std::function<void(const std::wstring& text, const std::wstring& title, std::function<void()> onOk)> ask;
+    // The exit reminder for the stored choice "ask".
+    std::function<void()> showExitWindow;
+
+    // IGameCenterHost
+    void addWebGame(const std::wstring& package, const std::wstring& gamename, const std::wstring& url,
+                    const std::wstring& iconUrl, const std::wstring& gameid) override;
+    void addLocalApk() override;
+    void showPackageCenter(const std::wstring& a1, const std::wstring& a2, const std::wstring& a3) override;
+    void showMessage(const std::wstring& type, const std::wstring& text1, const std::wstring& text2) override;
+    void showPlayerNotReady() override;
+
+    // IPlayerDelegate
+    void onPlayerChecked(int state) override;
+    void onPlayerUrl(const std::wstring& url) override;
+    void onApkInstalled(const std::wstring& package, bool success) override;
+    void onPlayerAdded(int index) override;
+
+    // IGameDelegate
+    void onGameChanged(const std::wstring& package) override;
+    void onSearchTip(const std::wstring& text) override;
+
+    // Inspects a local APK and adds it to the library.
+    void addApkFile(const std::wstring& path);
+    // The game menu's items for the selected game, and one chosen item.
+    std::vector<std::wstring> menuItems() const;
+    void onMenuItem(const std::wstring& name);
+    void selectGame(const std::wstring& package, int index);
+    void closeByRule();
+    // The emulator installer's download progress on the panel.
+    void showPlayerProgress(int received, int total);
+
+    ZPGameListHelper& gameList() { return gameList_; }
+    ZPGameCenter& gameCenter() { return gameCenter_; }
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"assistantMainWindow"; }
+    UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW; }
+    std::wstring GetSkinFile() override { return L"mainframe.xml"; }
+    windowkit::UILIB_RESOURCETYPE GetResourceType() const override { return windowkit::UILIB_ZIPRESOURCE; }
+    LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(129); }
+    void InitWindow() override;
+    void Notify(windowkit::TNotifyUI& msg) override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    windowkit::CControlUI* control(const wchar_t* name) const;
+    void setVisible(const wchar_t* name, bool visible);
+    bool playerReady() const;
+    void ensureGameCenter();
+    void startLoading();
+    void stopLoading();
+    void nextLoadingFrame();
+    void onPageLoaded();
+    void setPanelWidths(bool showLocalApkButton);
+    void updatePanelWidths();
+    void showListInsteadOfEmptyPage();
+    void onListEmpty();
+    void showPlayerError();
+    void onApkParsed(const std::wstring& path, const std::wstring& package, const std::wstring& label,
+                     const std::wstring& activity);
+    void addLocalGame(const std::wstring& package, const std::wstring& label, const std::wstring& path,
+                      const std::wstring& activity);
+    void onDropFiles(HDROP drop);
+    void openGameMenu(POINT clientPoint);
+    void confirmDelete();
+    void deleteSelectedGame();
+    void addInstance();
+    void startFromLabel(windowkit::CControlUI* startButton);
+    void search();
+    void showRightColumn(bool recommendations);
+
+    ZPGameModel& games_;
+    ZPPlayerModel& player_;
+    std::wstring selectedPackage_;
+    int selectedIndex_ = 0;
+    utility::Timer loadingTimer_;
+    int loadingFrame_ = 0;
+    int currentPage_ = PageGameCenter;
+    utility::CHttpDownloaderEx playerDownloader_;
+    utility::Task task_;
+    ZPGameListHelper gameList_;
+    ZPGameCenter gameCenter_;
+    std::wstring startApk_;
+    std::wstring searchTip_;
+};

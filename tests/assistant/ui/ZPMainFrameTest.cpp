@@ -1,0 +1,417 @@
+#include "assistant/games/ZPGameCenter.h"
+#include "assistant/games/ZPGameListHelper.h"
+#include "assistant/games/ZPGameModel.h"
+#include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/ZPPlayerModel.h"
+#include "assistant/app/Preferences.h"
+#include "assistant/ui/ZPLabelBtnControl.h"
+#include "assistant/ui/ZPMainFrame.h"
+#include "assistant/ui/browser/CExtenalDispatch.h"
+#include "windowkit/UIButton.h"
+#include "windowkit/UILabel.h"
+
+#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/fakes/FakeEmulator.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+
+// The main window over the stand-in emulator, the fake aapt, the real unzip
+// tool and the local web stand-in; the game list file lives beside the test
+// program, where the emulator task model keeps its APK copies too.
+namespace {
+
+const wchar_t kPackage[] = L"io.appium.settings";
+const wchar_t kActivity[] = L"io.appium.settings.Settings";
+
+std::wstring fixtureApk() {
+    return std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
+}
+
+struct Notice {
+    std::wstring text;
+    std::wstring title;
+    std::function<void()> confirm;
+};
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uitest::useAssistantSkin();
+        root_ = test::makeTempDir(L"mainframe");
+        emulator_ = root_ + L"\\emu";
+        cleanFiles();
+        CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
+        aapt_ = test::binDir() + L"aapt.exe";
+        ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt_.c_str(), FALSE));
+        IconCache::instance().init();
+    }
+    void TearDown() override {
+        frame_.reset();
+        player_.stop();
+        games_.reset();
+        test::removeFakeEmulator();
+        cleanFiles();
+        DeleteFileW(aapt_.c_str());
+        test::removeTree(root_);
+    }
+    void cleanFiles() {
+        test::removeTree(test::binDir() + L"apk");
+        DeleteFileW((test::binDir() + L"gamelist.xml").c_str());
+        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW(IconCache::iconPath(kPackage).c_str());
+    }
+    // The library as the file holds it, then the window over it.
+    void open(bool withEmulator) {
+        if (withEmulator)
+            ASSERT_TRUE(test::installFakeEmulator(L"twoex", emulator_));
+        else
+            test::removeFakeEmulator();
+        games_ = std::make_unique<ZPGameModel>(test::binDir());
+        games_->load();
+        frame_ = std::make_unique<ZPMainFrame>(*games_, player_);
+        frame_->notice = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
+            notices_.push_back({text, title, std::move(ok)});
+        };
+        frame_->ask = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
+            questions_.push_back({text, title, std::move(ok)});
+        };
+        ASSERT_TRUE(frame_->create());
+        frame_->ShowWindow(true, true);
+    }
+    void addRecord(const std::wstring& package, const std::wstring& name, int recv, int total,
+                   bool downloaded = true) {
+        GameRecord r;
+        r.package = package;
+        r.gamename = name;
+        r.activity = package == kPackage ? kActivity : package + L".Main";
+        r.recvsize = recv;
+        r.totalsize = total;
+        r.downloaded = downloaded;
+        r.status = (total > 0 && recv == total) ? GameReady : GamePaused;
+        ZPGameModel library(test::binDir());
+        library.load();
+        library.addGame(r);
+    }
+    // window.external as the game-center page's script reaches it.
+    HRESULT callExternal(const wchar_t* name, const std::vector<std::wstring>& args) {
+        auto* external = new pubfunc::CExtenalDispatch(
+            &frame_->gameCenter(), [] { return ZPGameCenter::pageUrl(); }, ZPGameCenter::pageUrl());
+        std::wstring member = name;
+        LPOLESTR names[] = {&member[0]};
+        DISPID id = 0;
+        HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+        std::vector<VARIANT> values(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            VARIANT& v = values[args.size() - 1 - i];
+            VariantInit(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(args[i].c_str());
+        }
+        DISPPARAMS params{values.empty() ? nullptr : values.data(), nullptr, static_cast<UINT>(values.size()), 0};
+        VARIANT result;
+        VariantInit(&result);
+        if (SUCCEEDED(hr))
+            hr = external->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result,
+                                  nullptr, nullptr);
+        for (VARIANT& v : values)
+            VariantClear(&v);
+        VariantClear(&result);
+        external->Release();
+        return hr;
+    }
+    // Drops files on the window as the shell does.
+    void drop(const std::vector<std::wstring>& paths) {
+        std::wstring list;
+        for (const std::wstring& p : paths)
+            list += p + L'\0';
+        list += L'\0';
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        memcpy(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(frame_->GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    }
+    windowkit::CControlUI* find(const wchar_t* name) { return frame_->GetPaintManager().FindControl(name); }
+    bool visible(const wchar_t* name) {
+        windowkit::CControlUI* c = find(name);
+        return c && c->IsVisible();
+    }
+    // A mouse message at a point of the window's client area.
+    void mouse(UINT msg, POINT pt) {
+        SendMessageW(frame_->GetHWND(), msg, msg == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    }
+    static POINT centre(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+    std::string calls() { return test::readFile(test::fakeCallsPath(emulator_)); }
+
+    std::wstring root_;
+    std::wstring emulator_;
+    std::wstring aapt_;
+    ZPPlayerModel player_;
+    std::unique_ptr<ZPGameModel> games_;
+    std::unique_ptr<ZPMainFrame> frame_;
+    std::vector<Notice> notices_;
+    std::vector<Notice> questions_;
+};
+
+// The whole way of a game from the game center: the page's downloadGame, the
+// download from the web stand-in, aapt, the install into the stand-in
+// emulator and "启动", which has adb start the game's activity.
+TEST_F(MainFrameTest, AGameFromTheGameCenterDownloadsInstallsAndStarts) {
+    ASSERT_TRUE(test::WebStub::publish("center-settings.apk", test::readFile(fixtureApk())));
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    test::setFakeState(emulator_, L"control", L"delay.installapk", L"1500");
+    ASSERT_TRUE(player_.playerReady());
+    player_.driver()->startPlayer(0);
+
+    ASSERT_EQ(S_OK, callExternal(L"downloadGame", {kPackage, L"设置", test::WebStub::url(L"/center-settings.apk"),
+                                                   L"", L"1001"}));
+    EXPECT_EQ(ZPMainFrame::PageLocalGames, frame_->currentPage());
+    ZPGameItemContainer* tile = frame_->gameList().tile(kPackage);
+    ASSERT_NE(nullptr, tile);
+    EXPECT_FALSE(visible(L"noGamePage"));
+
+    std::vector<int> modes{tile->labelMode()};
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            if (modes.back() != tile->labelMode())
+                modes.push_back(tile->labelMode());
+            const GameRecord* r = games_->find(kPackage, 0);
+            return r && r->status == GameReady;
+        },
+        90000));
+    EXPECT_EQ((std::vector<int>{ZPGameItemContainer::LabelProgress, ZPGameItemContainer::LabelInstalling,
+                                ZPGameItemContainer::LabelReady}),
+              modes);
+    EXPECT_EQ(L"启动", tile->label()->startButton()->GetText());
+    EXPECT_EQ(kActivity, games_->find(kPackage, 0)->activity);
+    EXPECT_NE(std::string::npos, test::readFile(test::binDir() + L"gamelist.xml").find("package=\"io.appium.settings\""));
+
+    // The start button appears under the mouse and starts the game.
+    test::pumpFor(300);
+    mouse(WM_MOUSEMOVE, centre(tile->label()->GetPos()));
+    test::pumpFor(100);  // the shown button gets its place in the next layout
+    const POINT start = centre(tile->label()->startButton()->GetPos());
+    ASSERT_TRUE(tile->label()->startButton()->IsVisible());
+    mouse(WM_MOUSEMOVE, start);
+    mouse(WM_LBUTTONDOWN, start);
+    mouse(WM_LBUTTONUP, start);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance0", L"foreground") == kPackage; },
+                                30000));
+    EXPECT_GE(count(calls(), "shell am start -n io.appium.settings/io.appium.settings.Settings"), 1u);
+    EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    // A drop without an APK, and a broken APK.
+    std::wstring text = root_ + L"\\notes.txt";
+    std::wstring broken = root_ + L"\\broken.apk";
+    ASSERT_TRUE(test::writeFile(text, "text"));
+    ASSERT_TRUE(test::writeFile(broken, "not a zip"));
+    drop({text});
+    ASSERT_EQ(1u, notices_.size());
+    EXPECT_EQ(L"请拖入扩展名为apk的文件", notices_[0].text);
+    drop({text, broken});
+    ASSERT_TRUE(test::pumpUntil([&] { return notices_.size() == 2; }, 30000));
+    EXPECT_EQ(L"apk文件解析错误！", notices_[1].text);
+    EXPECT_EQ(L"提示", notices_[1].title);
+    EXPECT_EQ(0, frame_->gameList().tileCount());
+    EXPECT_TRUE(games_->mainGames().empty());
+
+    // Two APKs dropped: the first is added, the second is not looked at.
+    drop({fixtureApk(), broken});
+    ASSERT_TRUE(test::pumpUntil([&] { return frame_->gameList().tile(kPackage) != nullptr; }, 30000));
+    test::pumpFor(1000);
+    EXPECT_EQ(2u, notices_.size());
+    frame_->gameList().removeTile(kPackage);
+    games_->delGame(kPackage, false);
+
+    // The command line's APK waits for the emulator check, then is added once.
+    frame_->setStartApk(fixtureApk());
+    frame_->onPlayerChecked(1);
+    frame_->onPlayerChecked(1);
+    ASSERT_TRUE(test::pumpUntil([&] { return frame_->gameList().tile(kPackage) != nullptr; }, 30000));
+    EXPECT_EQ(ZPMainFrame::PageLocalGames, frame_->currentPage());
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            const GameRecord* r = games_->find(kPackage, 0);
+            return r && r->status == GameReady;
+        },
+        60000));
+    EXPECT_EQ(1u, games_->mainGames().size());
+    EXPECT_FALSE(visible(L"noGamePage"));
+    EXPECT_TRUE(visible(L"localApkBtn2"));
+    EXPECT_EQ(2u, notices_.size());
+}
+
+TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances) {
+    addRecord(kPackage, L"设置", 100, 100);
+    addRecord(L"com.paused.game", L"暂停", 10, 100);
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    player_.driver()->startPlayer(0);
+    ASSERT_TRUE(player_.driver()->installApk(fixtureApk(), kPackage));
+
+    frame_->selectGame(L"com.paused.game", 0);
+    EXPECT_EQ(std::vector<std::wstring>{L"MENU_DEL"}, frame_->menuItems());
+    frame_->selectGame(kPackage, 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"MENU_APP", L"MENU_DEL", L"MENU_ADD"}), frame_->menuItems());
+
+    frame_->onMenuItem(L"MENU_APP");
+    ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance0", L"foreground") == kPackage; },
+                                30000));
+
+    frame_->onMenuItem(L"MENU_ADD");
+    ASSERT_NE(nullptr, games_->find(kPackage, 1));
+    EXPECT_EQ(L"设置-1", games_->find(kPackage, 1)->gamename);
+    ASSERT_TRUE(test::pumpUntil([&] { return player_.driver()->playerExist(1); }, 30000));
+
+    frame_->onMenuItem(L"MENU_DEL");
+    ASSERT_EQ(1u, questions_.size());
+    EXPECT_EQ(L"确定要删除游戏【设置】吗？", questions_[0].text);
+    EXPECT_EQ(L"操作提示", questions_[0].title);
+    EXPECT_NE(nullptr, frame_->gameList().tile(kPackage)) << "nothing happens before the confirmation";
+    questions_[0].confirm();
+    EXPECT_EQ(nullptr, frame_->gameList().tile(kPackage));
+    EXPECT_EQ(nullptr, games_->find(kPackage, 0));
+    EXPECT_EQ(1, frame_->gameList().tileCount());
+    EXPECT_TRUE(test::pumpUntil([&] { return calls().find("uninstallapk --index 0") != std::string::npos; }, 10000));
+
+    // Deleting the last game shows the empty page and widens the panel.
+    frame_->selectGame(L"com.paused.game", 0);
+    frame_->onMenuItem(L"MENU_DEL");
+    questions_.back().confirm();
+    EXPECT_TRUE(visible(L"noGamePage"));
+    EXPECT_FALSE(visible(L"localApkBtn2"));
+    EXPECT_EQ(388, find(L"downloadPlayerProcess")->GetFixedWidth());
+}
+
+TEST_F(MainFrameTest, CloseButtonFollowsTheStoredChoice) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    struct Case {
+        const char* setting;  // "" = no setting file
+        bool hidden;
+        bool asked;
+        bool closed;
+    } cases[] = {
+        {"0", true, false, false},
+        {"", false, true, false},
+        {"2", false, true, false},
+        {"1", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        if (*c.setting) {
+            ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini",
+                                        std::string("[setting]\r\nexit=") + c.setting + "\r\n"));
+        }
+        frame_->ShowWindow(true, true);
+        questions_.clear();
+        frame_->closeByRule();
+        test::pumpFor(200);
+        EXPECT_EQ(c.closed, !IsWindow(frame_->GetHWND()));
+        if (!c.closed) {
+            EXPECT_EQ(c.hidden, !IsWindowVisible(frame_->GetHWND()));
+        }
+        EXPECT_EQ(c.asked, questions_.size() == 1);
+    }
+}
+
+TEST_F(MainFrameTest, EscapeDoesNotCloseAndTabsSwitchPages) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    MSG msg{frame_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    windowkit::CPaintManagerUI::TranslateMessage(&msg);
+    SendMessageW(frame_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    test::pumpFor(200);
+    EXPECT_TRUE(IsWindowVisible(frame_->GetHWND()));
+
+    PostMessageW(frame_->GetHWND(), 1324, 0, 0);
+    test::pumpFor(100);
+    EXPECT_EQ(ZPMainFrame::PageLocalGames, frame_->currentPage());
+    EXPECT_TRUE(visible(L"localtionGamePage"));
+    EXPECT_TRUE(visible(L"vLine1"));
+    EXPECT_TRUE(visible(L"vLine2"));
+    EXPECT_FALSE(visible(L"vLine3"));
+    PostMessageW(frame_->GetHWND(), 1324, 7, 0);  // no such page
+    test::pumpFor(100);
+    EXPECT_EQ(ZPMainFrame::PageLocalGames, frame_->currentPage());
+}
+
+TEST_F(MainFrameTest, EmulatorDownloadPanelShowsTruncatedProgress) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    frame_->showPlayerProgress(5 * 1048576 - 1, 20 * 1048576);
+    EXPECT_EQ(L"运行游戏需要模拟器支持，正在下载模拟器(4M/20M)", find(L"downloadPlyerTipLabel")->GetText());
+    EXPECT_EQ(L"24%", find(L"downloadProcessLabel")->GetText());
+    frame_->onPlayerUrl(L"");
+    EXPECT_TRUE(visible(L"downloadPlayerErrorLayout"));
+    EXPECT_TRUE(visible(L"errorTipLabel_install"));
+    EXPECT_FALSE(visible(L"errorTipLabel_download"));
+    EXPECT_FALSE(visible(L"downloadPlayerLayout"));
+}
+
+// Screenshots of each page with tiles in several states; the browser pages
+// stay empty under Wine, which has no HTML engine.
+TEST_F(MainFrameTest, PagesRenderWithTilesAndChineseText) {
+    addRecord(L"com.ready.game", L"王者荣耀", 100, 100);
+    addRecord(L"com.paused.game", L"开心消消乐", 30, 100);
+    addRecord(L"com.never.sized", L"未知大小", -1, -1);
+    addRecord(L"com.installer.game", L"预装游戏", -1, -1, false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    frame_->showPlayerProgress(3 * 1048576, 20 * 1048576);
+
+    struct Shot {
+        int page;
+        const wchar_t* file;
+    } shots[] = {{ZPMainFrame::PageLocalGames, L"mainframe-games.png"},
+                 {ZPMainFrame::PageGameCenter, L"mainframe-gamecenter.png"},
+                 {ZPMainFrame::PagePackageCenter, L"mainframe-packages.png"}};
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        frame_->selectPage(shot.page);
+        test::pumpFor(400);
+        int w = 0, h = 0;
+        const std::vector<DWORD> pixels = uitest::capture(frame_->GetHWND(), w, h);
+        ASSERT_EQ(1000, w);
+        EXPECT_GT(uitest::coloursIn(pixels, w, find(L"titlebar")->GetPos()), 8u) << "title bar blank";
+        if (shot.page == ZPMainFrame::PageLocalGames) {
+            for (const wchar_t* package : {L"com.ready.game", L"com.paused.game"}) {
+                ZPGameItemContainer* tile = frame_->gameList().tile(package);
+                ASSERT_NE(nullptr, tile);
+                EXPECT_GT(uitest::coloursIn(pixels, w, tile->GetPos()), 8u) << "tile blank";
+            }
+        }
+        EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + shot.file));
+    }
+    windowkit::CPaintManagerUI& pm = frame_->GetPaintManager();
+    auto* title = static_cast<windowkit::CLabelUI*>(find(L"titlename"));
+    EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(title->GetFont()), title->GetText()));
+    auto* name = frame_->gameList().tile(L"com.ready.game")->label()->nameLabel();
+    EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(name->GetFont()), name->GetText()));
+
+    // The tiles' looks by record.
+    EXPECT_EQ(ZPGameItemContainer::LabelReady, frame_->gameList().tile(L"com.ready.game")->labelMode());
+    EXPECT_EQ(ZPGameItemContainer::LabelProgress, frame_->gameList().tile(L"com.paused.game")->labelMode());
+    EXPECT_EQ(L"30.0%", frame_->gameList().tile(L"com.paused.game")->label()->nameLabel()->GetText());
+    EXPECT_EQ(ZPGameItemContainer::LabelProgress, frame_->gameList().tile(L"com.never.sized")->labelMode());
+    EXPECT_EQ(L"0%", frame_->gameList().tile(L"com.never.sized")->label()->nameLabel()->GetText());
+    ZPGameItemContainer* preset = frame_->gameList().tile(L"com.installer.game");
+    EXPECT_EQ(ZPGameItemContainer::LabelNotDownloaded, preset->labelMode());
+    EXPECT_EQ(L"安装", preset->label()->startButton()->GetText());
+}
+
+}  // namespace
