@@ -9,9 +9,12 @@ export WINEPREFIX="$WINE_TEST_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLL
 # start first (the desktop, a service) inherits its output and lives as long
 # as other tests keep Wine busy, and ctest would wait for it when tests run
 # in parallel.
+# Standard error stays apart: callers compare a program's standard output.
 OUT=$(mktemp)
-/usr/lib/wine/wine64 "$@" >"$OUT" 2>&1
+ERR=$(mktemp)
+/usr/lib/wine/wine64 "$@" >"$OUT" 2>"$ERR"
 CODE=$?
 cat "$OUT"
-rm -f "$OUT"
+cat "$ERR" >&2
+rm -f "$OUT" "$ERR"
 exit $CODE

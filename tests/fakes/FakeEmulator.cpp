@@ -33,6 +33,15 @@ std::wstring fakeAaptDir() {
     return ZP_FAKE_AAPT_DIR;
 }
 
+ScopedFakeAapt::ScopedFakeAapt() : path_(binDir() + L"aapt.exe"), aside_(path_ + L".aside") {
+    active_ = MoveFileExW(path_.c_str(), aside_.c_str(), MOVEFILE_REPLACE_EXISTING) &&
+              CopyFileW((fakeAaptDir() + L"aapt.exe").c_str(), path_.c_str(), FALSE);
+}
+
+ScopedFakeAapt::~ScopedFakeAapt() {
+    MoveFileExW(aside_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 std::wstring fakeStatePath(const std::wstring& dir) {
     return dir + L"\\fakestate.ini";
 }

@@ -17,6 +17,23 @@ bool removeFakeEmulator();
 std::wstring fakeEmulatorBuildDir();
 std::wstring fakeAaptDir();
 
+// Puts the recorded-output aapt in place of the built <bin>\aapt.exe while it
+// lives (for the stand-in's switches, such as a delay) and the built one back
+// afterwards. Test programs using it hold the ctest lock "aapt_exe".
+class ScopedFakeAapt {
+public:
+    ScopedFakeAapt();
+    ~ScopedFakeAapt();
+    ScopedFakeAapt(const ScopedFakeAapt&) = delete;
+    ScopedFakeAapt& operator=(const ScopedFakeAapt&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::wstring path_;
+    std::wstring aside_;
+    bool active_ = false;
+};
+
 // The state file and the call log of an installed stand-in emulator.
 std::wstring fakeStatePath(const std::wstring& dir);
 std::wstring fakeCallsPath(const std::wstring& dir);

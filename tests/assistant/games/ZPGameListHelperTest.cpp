@@ -163,8 +163,6 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     // An APK already in the "apk" folder is installed without a download.
     ASSERT_TRUE(CopyFileW((std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk").c_str(),
                           (test::binDir() + L"apk\\io.appium.settings.apk").c_str(), FALSE));
-    const std::wstring aapt = test::binDir() + L"aapt.exe";
-    ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt.c_str(), FALSE));
     ASSERT_TRUE(list_->addDownloadTile(L"io.appium.settings", L"设置", L"http://127.0.0.1:9/s.apk", L"", L""));
     ZPGameItemContainer* tile = list_->tile(L"io.appium.settings");
     EXPECT_EQ(nullptr, tile->downloader());
@@ -172,7 +170,6 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     ASSERT_TRUE(test::pumpUntil([&] { return games_->find(L"io.appium.settings", 0) != nullptr; }, 30000));
     EXPECT_EQ(GameInstalling, games_->find(L"io.appium.settings", 0)->status);
     EXPECT_EQ(L"io.appium.settings.Settings", tile->activity());
-    DeleteFileW(aapt.c_str());
 }
 
 // A game the installer registered starts its first download from "安装"; the
@@ -205,8 +202,8 @@ TEST_F(GameListTest, APreRegisteredGameDownloadsIntoTheApkFolderOnly) {
 
 TEST_F(GameListTest, AnInspectionOfADeletedTileIsDropped) {
     ASSERT_NO_FATAL_FAILURE(open());
-    const std::wstring aapt = test::binDir() + L"aapt.exe";
-    ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt.c_str(), FALSE));
+    test::ScopedFakeAapt fakeAapt;
+    ASSERT_TRUE(fakeAapt.active());
     SetEnvironmentVariableW(L"ZP_FAKE_AAPT_DELAY", L"1500");
     ASSERT_TRUE(list_->addDownloadTile(L"com.gone", L"G", L"http://127.0.0.1:9/g.apk", L"", L""));
     std::wstring notApk = root_ + L"\\g.apk";
@@ -215,7 +212,6 @@ TEST_F(GameListTest, AnInspectionOfADeletedTileIsDropped) {
     list_->removeTile(L"com.gone");
     test::pumpFor(4000);
     SetEnvironmentVariableW(L"ZP_FAKE_AAPT_DELAY", nullptr);
-    DeleteFileW(aapt.c_str());
     EXPECT_TRUE(notices_.empty()) << "no parse error for a tile that is gone";
     EXPECT_EQ(0, list_->tileCount());
 }

@@ -21,7 +21,7 @@
 #include <shlobj.h>
 
 
-// The main window over the stand-in emulator, the fake aapt, the real unzip
+// The main window over the stand-in emulator, the built aapt, the real unzip
 // tool and the local web stand-in; the game list file lives beside the test
 // program, where the emulator task model keeps its APK copies too.
 namespace {
@@ -54,8 +54,6 @@ protected:
         emulator_ = root_ + L"\\emu";
         cleanFiles();
         CreateDirectoryW((test::binDir() + L"apk").c_str(), nullptr);
-        aapt_ = test::binDir() + L"aapt.exe";
-        ASSERT_TRUE(CopyFileW((test::fakeAaptDir() + L"aapt.exe").c_str(), aapt_.c_str(), FALSE));
         IconCache::instance().init();
     }
     void TearDown() override {
@@ -64,7 +62,6 @@ protected:
         games_.reset();
         test::removeFakeEmulator();
         cleanFiles();
-        DeleteFileW(aapt_.c_str());
         test::removeTree(root_);
     }
     void cleanFiles() {
@@ -160,7 +157,6 @@ protected:
 
     std::wstring root_;
     std::wstring emulator_;
-    std::wstring aapt_;
     ZPPlayerModel player_;
     std::unique_ptr<ZPGameModel> games_;
     std::unique_ptr<ZPMainFrame> frame_;
