@@ -63,4 +63,22 @@ std::wstring placeRecordingAssistant(const std::wstring& folder) {
     return record;
 }
 
+std::wstring payloadDir() {
+    return test::binDir() + L"..\\payload\\files\\";
+}
+
+std::vector<std::wstring> payloadNames() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((payloadDir() + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
 }  // namespace installtest

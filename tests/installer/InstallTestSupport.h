@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
 
 // What the installer tests share: the traces an installation leaves in the
 // prefix and small checks on files and the registry.
@@ -25,5 +28,19 @@ std::wstring channelFile();
 // Puts a program named zpmarket.exe into folder that writes its command line
 // to the returned file when started.
 std::wstring placeRecordingAssistant(const std::wstring& folder);
+
+// The built installer's payload folder (with a backslash) and the names of
+// the files in it: what an installation writes into the install folder.
+std::wstring payloadDir();
+std::vector<std::wstring> payloadNames();
+
+// A child that is ended when the test leaves it behind: a leftover Wine
+// process would hold ctest's output pipe.
+struct OwnedChild : test::Child {
+    ~OwnedChild() {
+        if (process && wait(0) == -1)
+            TerminateProcess(process, 1);
+    }
+};
 
 }  // namespace installtest

@@ -12,31 +12,11 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <vector>
-
 // The built zpmkinstall.exe, run as the user and the updater run it, against
 // the prefix's real registry, folders and shell.
 namespace {
 
 const wchar_t kProgramFilesFolder[] = L"C:\\Program Files\\Morlex\\assistant\\";
-
-std::wstring payloadDir() {
-    return test::binDir() + L"..\\payload\\files\\";
-}
-
-std::vector<std::wstring> payloadNames() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((payloadDir() + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-}
 
 void registerFolder(const std::wstring& folder) {
     HKEY key = nullptr;
@@ -72,15 +52,6 @@ std::wstring channelValue(const wchar_t* key) {
     return value;
 }
 
-// A child that is ended when the test leaves it behind: a leftover Wine
-// process would hold ctest's output pipe.
-struct OwnedChild : test::Child {
-    ~OwnedChild() {
-        if (process && wait(0) == -1)
-            TerminateProcess(process, 1);
-    }
-};
-
 class InstallerProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +71,7 @@ protected:
     // running after timeoutMs).
     int runInstaller(const std::wstring& args, DWORD timeoutMs = 60000,
                      const std::wstring& program = test::binDir() + L"zpmkinstall.exe") {
-        OwnedChild child;
+        installtest::OwnedChild child;
         if (!test::startChild(L"\"" + program + L"\" " + args, child))
             return -2;
         return child.wait(timeoutMs);
@@ -171,17 +142,17 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
     ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (elsewhere + L"\\zpmarket.exe").c_str(),
                           FALSE));
     CopyFileW((test::binDir() + L"zputility.dll").c_str(), (elsewhere + L"\\zputility.dll").c_str(), FALSE);
-    OwnedChild running;
+    installtest::OwnedChild running;
     ASSERT_TRUE(test::startChild(L"\"" + elsewhere + L"\\zpmarket.exe\" sleep:60000", running));
 
     ASSERT_EQ(0, runInstaller(L"--silence"));
     EXPECT_NE(-1, running.wait(5000));
 
     // Every shipped file, byte for byte.
-    const std::vector<std::wstring> names = payloadNames();
+    const std::vector<std::wstring> names = installtest::payloadNames();
     ASSERT_GE(names.size(), 7u);
     for (const std::wstring& name : names) {
-        const std::string built = test::readFile(payloadDir() + name);
+        const std::string built = test::readFile(installtest::payloadDir() + name);
         ASSERT_FALSE(built.empty()) << name;
         EXPECT_TRUE(built == test::readFile(kProgramFilesFolder + name)) << name;
     }
@@ -255,7 +226,7 @@ TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsF
 
     // The updater's folder, exactly as the assistant passes it.
     ASSERT_EQ(0, runInstaller(L"--path=" + folder));
-    EXPECT_TRUE(test::readFile(payloadDir() + L"zputility.dll") == test::readFile(folder + L"zputility.dll"));
+    EXPECT_TRUE(test::readFile(installtest::payloadDir() + L"zputility.dll") == test::readFile(folder + L"zputility.dll"));
     EXPECT_FALSE(installtest::exists(installtest::channelFile()));  // no game step
     // The assistant runs again, from that folder, with "--admin" only.
     ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(kAssistantExe); }, 10000));
@@ -307,7 +278,7 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
     ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "old"));
     SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_READONLY);
 
-    OwnedChild installer;
+    installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
     // The error box ("解压出错…") is the clear message; closing it ends the installer.
     HWND box = waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
@@ -329,13 +300,13 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
 TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
     freshFolder(L"C:\\Morlex\\second");
     registerFolder(L"C:\\Morlex\\second\\assistant\\");
-    OwnedChild first;
+    installtest::OwnedChild first;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\"", first));
     HWND main = waitForWindow(first.processId, L"installMainWindow", 20000);
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
 
-    OwnedChild second;
+    installtest::OwnedChild second;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", second));
     HWND box = waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
     ASSERT_NE(nullptr, box);

@@ -108,6 +108,24 @@ void unregisterAll() {
     RemoveDirectoryW(programs.c_str());
 }
 
+std::wstring stagingRoot() {
+    return shellFolder(CSIDL_APPDATA) + L"\\Morlex\\setup";
+}
+
+int stagedCopies() {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((stagingRoot() + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        if (data.cFileName[0] != L'.')
+            ++count;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+}
+
 bool makeUnixLink(const std::wstring& link, const std::wstring& target) {
     typedef char*(CDECL * UnixName)(const wchar_t*);
     auto unixName = reinterpret_cast<UnixName>(

@@ -29,6 +29,11 @@ bool keyExists(HKEY root, const wchar_t* key);
 bool valueExists(HKEY root, const wchar_t* key, const wchar_t* value);
 void setString(HKEY root, const wchar_t* key, const wchar_t* value, const std::wstring& data);
 
+// "%APPDATA%\Morlex\setup", where the uninstaller stages its copy, and
+// the number of entries in it (a staged copy that removed itself leaves 0).
+std::wstring stagingRoot();
+int stagedCopies();
+
 // A symbolic link made on the Linux side (Wine shows it as a reparse point),
 // pointing at target; answers whether it appeared.
 bool makeUnixLink(const std::wstring& link, const std::wstring& target);

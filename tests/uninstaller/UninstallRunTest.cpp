@@ -15,25 +15,6 @@ bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring stagingRoot() {
-    return layout::shellFolder(CSIDL_APPDATA) + L"\\Morlex\\setup";
-}
-
-// Staged copies left in the staging folder.
-int stagedCopies() {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((stagingRoot() + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    int count = 0;
-    do {
-        if (data.cFileName[0] != L'.')
-            ++count;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return count;
-}
-
 std::wstring uninstallLog() {
     const std::string bytes = test::readFile(layout::shellFolder(CSIDL_APPDATA) + L"\\Morlex\\log\\zpassistantuninst.log");
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
@@ -125,7 +106,7 @@ TEST_F(UninstallRun, SilentRunStagesACopyThatRemovesTheInstallAndThenItself) {
     helper.wait(5000);
 
     // The copy removed the entries after the files, then went itself.
-    EXPECT_TRUE(test::pumpUntil([] { return stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
+    EXPECT_TRUE(test::pumpUntil([] { return layout::stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
     expectUninstalled();
     EXPECT_EQ("mine", test::readFile(data + L"\\keep.txt")) << "the link's target went with it";
     const std::wstring log = uninstallLog();
@@ -164,7 +145,7 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     test::pumpFor(500);
     click(staged, 300, 323);  // "确定" of the finish page
     EXPECT_TRUE(test::pumpUntil([] { return FindWindowW(kWindowClass, nullptr) == nullptr; }, 10000));
-    EXPECT_TRUE(test::pumpUntil([] { return stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
+    EXPECT_TRUE(test::pumpUntil([] { return layout::stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
     expectUninstalled();
     const std::wstring log = uninstallLog();
     EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 0.")) << log;
@@ -176,7 +157,7 @@ TEST_F(UninstallRun, CopyInAnUnrelatedFolderDeletesNothing) {
     CreateDirectoryW(unrelated.c_str(), nullptr);
     CopyFileW((test::binDir() + L"zpmkuninst.exe").c_str(), (unrelated + L"\\zpmkuninst.exe").c_str(), FALSE);
     ASSERT_TRUE(test::writeFile(unrelated + L"\\keep.txt", "mine"));
-    const int stagedBefore = stagedCopies();
+    const int stagedBefore = layout::stagedCopies();
 
     // From its own folder, and as a staged copy told to delete that folder.
     const std::wstring runs[] = {L"-silence", L"-silencedelete -path " + inQuotes(unrelated),
@@ -191,7 +172,7 @@ TEST_F(UninstallRun, CopyInAnUnrelatedFolderDeletesNothing) {
         EXPECT_TRUE(layout::keyExists(HKEY_CURRENT_USER, layout::kProductKey)) << arguments;
         EXPECT_TRUE(exists(layout::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + layout::kProductName + L".lnk"))
             << arguments;
-        EXPECT_EQ(stagedBefore, stagedCopies()) << arguments << ": no copy was staged";
+        EXPECT_EQ(stagedBefore, layout::stagedCopies()) << arguments << ": no copy was staged";
     }
     EXPECT_NE(std::wstring::npos, uninstallLog().find(L"is not the install folder of the assistant")) << uninstallLog();
 }
