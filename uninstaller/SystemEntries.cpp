@@ -9,6 +9,12 @@ namespace {
 
 const wchar_t kProductName[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // 澄枫手游助手
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zpassistant";
+// The entry the installer writes is named after the product: left behind, it
+// would list a removed program that nothing can uninstall any more.
+const wchar_t kProductUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\x6F84\x67AB\x624B\x6E38\x52A9\x624B";
+const wchar_t kUninstallerLinkName[] =
+    L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B\x5378\x8F7D\x5668.lnk";  // 澄枫手游助手卸载器
 
 // Empty when the folder cannot be located.
 std::wstring shellFolder(int csidl) {
@@ -30,6 +36,7 @@ void removeRegistryEntries() {
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Morlex\\zpassistant");
     RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProductUninstallKey);
 }
 
 void removeShortcuts() {
@@ -41,7 +48,9 @@ void removeShortcuts() {
     if (!programs.empty()) {
         const std::wstring folder = programs + L"\\" + kProductName;
         DeleteFileW((folder + L"\\" + link).c_str());
-        // Only when empty: the uninstaller's own shortcut keeps it.
+        // The uninstaller's own shortcut would point at a deleted program.
+        DeleteFileW((folder + L"\\" + kUninstallerLinkName).c_str());
+        // Only when empty: whatever the user put there stays.
         RemoveDirectoryW(folder.c_str());
     }
     const std::wstring startMenu = shellFolder(CSIDL_STARTMENU);

@@ -102,15 +102,17 @@ TEST_F(UninstallRoundTrip, SilentUninstallTakesAwayWhatTheInstallerWroteAndKeeps
     EXPECT_FALSE(layout::keyExists(HKEY_CURRENT_USER, kProductRegKey));
     for (const std::wstring& link : removedLinks)
         EXPECT_FALSE(installtest::exists(link)) << link;
+    // The uninstall entry and the uninstaller's shortcut would name a
+    // program that is gone.
+    EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, kUninstallRegKey));
+    EXPECT_FALSE(installtest::exists(uninstallerLink));
+    EXPECT_FALSE(installtest::exists(group));
 
-    // Kept: the uninstall entry under the product's name, the file type and
-    // URL scheme, the uninstaller's shortcut with its group, and the user's
-    // data in the application-data folder.
-    EXPECT_EQ(name, installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    // Kept: the file type and URL scheme, and the user's data in the
+    // application-data folder.
     EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
     EXPECT_TRUE(layout::keyExists(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command"));
     EXPECT_TRUE(layout::keyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp\\Shell\\Open\\Command"));
-    EXPECT_TRUE(installtest::exists(uninstallerLink));
     EXPECT_EQ(L"410", [] {
         wchar_t value[16] = {};
         GetPrivateProfileStringW(L"channel", L"openID", L"", value, 16, installtest::channelFile().c_str());

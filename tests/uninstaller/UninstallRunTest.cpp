@@ -66,14 +66,14 @@ protected:
         EXPECT_FALSE(exists(layout::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + name + L".lnk"));
         EXPECT_FALSE(exists(layout::shellFolder(CSIDL_STARTMENU) + L"\\" + name + L".lnk"));
         EXPECT_FALSE(exists(programs + L"\\" + name + L".lnk"));
+        // The uninstall entry under the product's name and the uninstaller's
+        // shortcut would name a program that is gone.
+        EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kNamedUninstallKey));
+        EXPECT_FALSE(exists(programs + L"\\" + name + L"\x5378\x8F7D\x5668.lnk"));
 
-        // Kept: the assistant's own start-with-Windows value, the uninstall
-        // entry under the product's name, the file type and the uninstaller's
-        // shortcut with its folder.
+        // Kept: the assistant's own start-with-Windows value and the file type.
         EXPECT_TRUE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"zpmarket"));
-        EXPECT_TRUE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kNamedUninstallKey));
         EXPECT_TRUE(layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
-        EXPECT_TRUE(exists(programs + L"\\" + name + L"\x5378\x8F7D\x5668.lnk"));
     }
 
     std::wstring base_;
