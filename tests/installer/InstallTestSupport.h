@@ -1,8 +1,11 @@
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // What the installer tests share: the traces an installation leaves in the
 // prefix and small checks on files and the registry.
@@ -25,5 +28,31 @@ std::wstring channelFile();
 // Puts a program named zpmarket.exe into folder that writes its command line
 // to the returned file when started.
 std::wstring placeRecordingAssistant(const std::wstring& folder);
+
+// The names of the files (not folders) in folder (ending with a separator).
+std::vector<std::wstring> fileNames(const std::wstring& folder);
+// The payload's files as the build staged them ("<build>\payload\files\").
+std::wstring payloadDir();
+std::vector<std::wstring> payloadNames();
+// The sum of the payload files' sizes, as unpacked.
+ULONGLONG payloadBytes();
+
+// Registers folder as the install folder of an earlier installation.
+void registerFolder(const std::wstring& folder);
+
+// A child that is ended when the test leaves it behind: a leftover Wine
+// process would hold ctest's output pipe.
+struct OwnedChild : test::Child {
+    ~OwnedChild() {
+        if (process && wait(0) == -1)
+            TerminateProcess(process, 1);
+    }
+};
+
+// Waits for a top-level window of the class in the process; null when none
+// appears.
+HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms);
+// Clicks the message box's close button, as the user does.
+void clickClose(HWND box);
 
 }  // namespace installtest

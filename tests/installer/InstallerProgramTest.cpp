@@ -20,32 +20,6 @@ namespace {
 
 const wchar_t kProgramFilesFolder[] = L"C:\\Program Files\\Morlex\\assistant\\";
 
-std::wstring payloadDir() {
-    return test::binDir() + L"..\\payload\\files\\";
-}
-
-std::vector<std::wstring> payloadNames() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((payloadDir() + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-}
-
-void registerFolder(const std::wstring& folder) {
-    HKEY key = nullptr;
-    RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, &key);
-    RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
 // The target and working folder of a shortcut.
 bool readLink(const std::wstring& lnk, std::wstring& target, std::wstring& dir) {
     IShellLinkW* link = nullptr;
@@ -72,15 +46,6 @@ std::wstring channelValue(const wchar_t* key) {
     return value;
 }
 
-// A child that is ended when the test leaves it behind: a leftover Wine
-// process would hold ctest's output pipe.
-struct OwnedChild : test::Child {
-    ~OwnedChild() {
-        if (process && wait(0) == -1)
-            TerminateProcess(process, 1);
-    }
-};
-
 class InstallerProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +65,7 @@ protected:
     // running after timeoutMs).
     int runInstaller(const std::wstring& args, DWORD timeoutMs = 60000,
                      const std::wstring& program = test::binDir() + L"zpmkinstall.exe") {
-        OwnedChild child;
+        installtest::OwnedChild child;
         if (!test::startChild(L"\"" + program + L"\" " + args, child))
             return -2;
         return child.wait(timeoutMs);
@@ -114,7 +79,7 @@ protected:
     std::wstring registeredFolder(const std::wstring& name) {
         freshFolder(L"C:\\Morlex\\" + name);
         const std::wstring folder = L"C:\\Morlex\\" + name + L"\\assistant\\";
-        registerFolder(folder);
+        installtest::registerFolder(folder);
         utility::ufile::makeDir(folder);
         return folder;
     }
@@ -123,65 +88,28 @@ protected:
     std::vector<std::wstring> created_;
 };
 
-// Waits for a top-level window of the class in the process; null when none
-// appears.
-HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms) {
-    struct Search {
-        DWORD processId;
-        const wchar_t* className;
-        HWND found;
-    } search = {processId, className, nullptr};
-    test::pumpUntil([&] {
-        EnumWindows([](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && wcscmp(name, s->className) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }, ms);
-    return search.found;
-}
-
-// Clicks the message box's close button, as the user does.
-void clickClose(HWND box) {
-    test::pumpFor(500);  // laid out and painted
-    RECT rc{};
-    GetClientRect(box, &rc);
-    const LPARAM at = MAKELPARAM(rc.right - 18, 18);
-    PostMessageW(box, WM_MOUSEMOVE, 0, at);
-    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(box, WM_LBUTTONUP, 0, at);
-}
-
 }  // namespace
 
 TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
     freshFolder(kProgramFilesFolder);
-    registerFolder(kProgramFilesFolder);
+    installtest::registerFolder(kProgramFilesFolder);
     // A running assistant is ended first (the silent mode does not ask).
     const std::wstring elsewhere = test::makeTempDir(L"oldassistant");
     created_.push_back(elsewhere);
     ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (elsewhere + L"\\zpmarket.exe").c_str(),
                           FALSE));
     CopyFileW((test::binDir() + L"zputility.dll").c_str(), (elsewhere + L"\\zputility.dll").c_str(), FALSE);
-    OwnedChild running;
+    installtest::OwnedChild running;
     ASSERT_TRUE(test::startChild(L"\"" + elsewhere + L"\\zpmarket.exe\" sleep:60000", running));
 
     ASSERT_EQ(0, runInstaller(L"--silence"));
     EXPECT_NE(-1, running.wait(5000));
 
     // Every shipped file, byte for byte.
-    const std::vector<std::wstring> names = payloadNames();
+    const std::vector<std::wstring> names = installtest::payloadNames();
     ASSERT_GE(names.size(), 7u);
     for (const std::wstring& name : names) {
-        const std::string built = test::readFile(payloadDir() + name);
+        const std::string built = test::readFile(installtest::payloadDir() + name);
         ASSERT_FALSE(built.empty()) << name;
         EXPECT_TRUE(built == test::readFile(kProgramFilesFolder + name)) << name;
     }
@@ -255,7 +183,7 @@ TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsF
 
     // The updater's folder, exactly as the assistant passes it.
     ASSERT_EQ(0, runInstaller(L"--path=" + folder));
-    EXPECT_TRUE(test::readFile(payloadDir() + L"zputility.dll") == test::readFile(folder + L"zputility.dll"));
+    EXPECT_TRUE(test::readFile(installtest::payloadDir() + L"zputility.dll") == test::readFile(folder + L"zputility.dll"));
     EXPECT_FALSE(installtest::exists(installtest::channelFile()));  // no game step
     // The assistant runs again, from that folder, with "--admin" only.
     ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(kAssistantExe); }, 10000));
@@ -307,16 +235,16 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
     ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "old"));
     SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_READONLY);
 
-    OwnedChild installer;
+    installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
     // The error box ("解压出错…") is the clear message; closing it ends the installer.
-    HWND box = waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
+    HWND box = installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("old", test::readFile(folder + L"zputility.dll"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version"));
     EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
-    clickClose(box);
+    installtest::clickClose(box);
     EXPECT_EQ(0, installer.wait(10000));
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder + L"*.zptmp").c_str(), &fd);
@@ -328,18 +256,18 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
 
 TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
     freshFolder(L"C:\\Morlex\\second");
-    registerFolder(L"C:\\Morlex\\second\\assistant\\");
-    OwnedChild first;
+    installtest::registerFolder(L"C:\\Morlex\\second\\assistant\\");
+    installtest::OwnedChild first;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\"", first));
-    HWND main = waitForWindow(first.processId, L"installMainWindow", 20000);
+    HWND main = installtest::waitForWindow(first.processId, L"installMainWindow", 20000);
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
 
-    OwnedChild second;
+    installtest::OwnedChild second;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", second));
-    HWND box = waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
+    HWND box = installtest::waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
     ASSERT_NE(nullptr, box);
-    clickClose(box);
+    installtest::clickClose(box);
     EXPECT_EQ(0, second.wait(10000));
 
     EXPECT_EQ(-1, first.wait(0));  // unaffected
