@@ -130,9 +130,12 @@ int writeEntry(const std::wstring& path, const Byte* bytes, size_t size) {
         if (!file)
             return kZipCreateFailed;
         DWORD written = 0;
-        const bool ok = size == 0 || (WriteFile(file.get(), bytes, static_cast<DWORD>(size), &written, nullptr) &&
-                                      written == size);
-        if (!ok || !FlushFileBuffers(file.get())) {
+        const bool wrote = size == 0 || WriteFile(file.get(), bytes, static_cast<DWORD>(size), &written, nullptr);
+        // A write cut short succeeds without an error code (Wine does this
+        // when the disk fills up mid-file); it is the disk-full case.
+        if (wrote && written != size)
+            SetLastError(ERROR_DISK_FULL);
+        if (!wrote || written != size || !FlushFileBuffers(file.get())) {
             const DWORD error = GetLastError();
             file.reset();
             DeleteFileW(temp.c_str());

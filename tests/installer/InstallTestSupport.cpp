@@ -67,10 +67,10 @@ std::wstring payloadDir() {
     return test::binDir() + L"..\\payload\\files\\";
 }
 
-std::vector<std::wstring> payloadNames() {
+std::vector<std::wstring> fileNames(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((payloadDir() + L"*").c_str(), &fd);
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -79,6 +79,62 @@ std::vector<std::wstring> payloadNames() {
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return names;
+}
+
+std::vector<std::wstring> payloadNames() {
+    return fileNames(payloadDir());
+}
+
+ULONGLONG payloadBytes() {
+    ULONGLONG total = 0;
+    for (const std::wstring& name : payloadNames()) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (GetFileAttributesExW((payloadDir() + name).c_str(), GetFileExInfoStandard, &data))
+            total += (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    return total;
+}
+
+void registerFolder(const std::wstring& folder) {
+    HKEY key = nullptr;
+    RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, &key);
+    RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms) {
+    struct Search {
+        DWORD processId;
+        const wchar_t* className;
+        HWND found;
+    } search = {processId, className, nullptr};
+    test::pumpUntil([&] {
+        EnumWindows([](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (owner == s->processId && wcscmp(name, s->className) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }, ms);
+    return search.found;
+}
+
+void clickClose(HWND box) {
+    test::pumpFor(500);  // laid out and painted
+    RECT rc{};
+    GetClientRect(box, &rc);
+    const LPARAM at = MAKELPARAM(rc.right - 18, 18);
+    PostMessageW(box, WM_MOUSEMOVE, 0, at);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(box, WM_LBUTTONUP, 0, at);
 }
 
 }  // namespace installtest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <windows.h>
 
 #include <string>
@@ -29,10 +31,16 @@ std::wstring channelFile();
 // to the returned file when started.
 std::wstring placeRecordingAssistant(const std::wstring& folder);
 
-// The built installer's payload folder (with a backslash) and the names of
-// the files in it: what an installation writes into the install folder.
+// The names of the files (not folders) in folder (ending with a separator).
+std::vector<std::wstring> fileNames(const std::wstring& folder);
+// The payload's files as the build staged them ("<build>\payload\files\").
 std::wstring payloadDir();
 std::vector<std::wstring> payloadNames();
+// The sum of the payload files' sizes, as unpacked.
+ULONGLONG payloadBytes();
+
+// Registers folder as the install folder of an earlier installation.
+void registerFolder(const std::wstring& folder);
 
 // A child that is ended when the test leaves it behind: a leftover Wine
 // process would hold ctest's output pipe.
@@ -42,5 +50,11 @@ struct OwnedChild : test::Child {
             TerminateProcess(process, 1);
     }
 };
+
+// Waits for a top-level window of the class in the process; null when none
+// appears.
+HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms);
+// Clicks the message box's close button, as the user does.
+void clickClose(HWND box);
 
 }  // namespace installtest

@@ -18,7 +18,7 @@ TEST(InstallLocation, ValidityOfTypedFolders) {
     } cases[] = {
         {L"c:\\", false},          {L"c:\\games", true},        {L"C:/Games/", true},
         {L"c:\\ga*mes", false},    {L"c:\\\\\\", false},        {L"c:\\a\\ \\b", false},
-        {L"c:\\a\\b?", false},     {L"q:\\games", false},       {L"  c:\\games\\  ", true},
+        {L"c:\\a\\b?", false},     {L"k:\\games", false},       {L"  c:\\games\\  ", true},
         {L"c:", false},            {L"c:\\x<y", false},         {L"c:\\Morlex\\assistant\\", true},
     };
     for (const auto& c : cases)
@@ -43,7 +43,8 @@ TEST(InstallLocation, ApplyingAFolderNormalisesItAndNamesTheProduct) {
 
 TEST(InstallLocation, FreeSpaceAndProcesses) {
     EXPECT_GT(InstallLocation::freeMegabytes(L"C:\\whatever"), 1.0);
-    EXPECT_EQ(0.0, InstallLocation::freeMegabytes(L"q:\\"));
+    // K: is mapped by no test (the full-disk test maps Q: meanwhile).
+    EXPECT_EQ(0.0, InstallLocation::freeMegabytes(L"k:\\"));
     const std::wstring drive = InstallLocation::maxFreeSpaceDrive();
     ASSERT_EQ(3u, drive.size());
     EXPECT_EQ(L":\\", drive.substr(1));

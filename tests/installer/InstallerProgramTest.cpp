@@ -18,14 +18,6 @@ namespace {
 
 const wchar_t kProgramFilesFolder[] = L"C:\\Program Files\\Morlex\\assistant\\";
 
-void registerFolder(const std::wstring& folder) {
-    HKEY key = nullptr;
-    RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, &key);
-    RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
 // The target and working folder of a shortcut.
 bool readLink(const std::wstring& lnk, std::wstring& target, std::wstring& dir) {
     IShellLinkW* link = nullptr;
@@ -85,7 +77,7 @@ protected:
     std::wstring registeredFolder(const std::wstring& name) {
         freshFolder(L"C:\\Morlex\\" + name);
         const std::wstring folder = L"C:\\Morlex\\" + name + L"\\assistant\\";
-        registerFolder(folder);
+        installtest::registerFolder(folder);
         utility::ufile::makeDir(folder);
         return folder;
     }
@@ -94,48 +86,11 @@ protected:
     std::vector<std::wstring> created_;
 };
 
-// Waits for a top-level window of the class in the process; null when none
-// appears.
-HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms) {
-    struct Search {
-        DWORD processId;
-        const wchar_t* className;
-        HWND found;
-    } search = {processId, className, nullptr};
-    test::pumpUntil([&] {
-        EnumWindows([](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && wcscmp(name, s->className) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }, ms);
-    return search.found;
-}
-
-// Clicks the message box's close button, as the user does.
-void clickClose(HWND box) {
-    test::pumpFor(500);  // laid out and painted
-    RECT rc{};
-    GetClientRect(box, &rc);
-    const LPARAM at = MAKELPARAM(rc.right - 18, 18);
-    PostMessageW(box, WM_MOUSEMOVE, 0, at);
-    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(box, WM_LBUTTONUP, 0, at);
-}
-
 }  // namespace
 
 TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
     freshFolder(kProgramFilesFolder);
-    registerFolder(kProgramFilesFolder);
+    installtest::registerFolder(kProgramFilesFolder);
     // A running assistant is ended first (the silent mode does not ask).
     const std::wstring elsewhere = test::makeTempDir(L"oldassistant");
     created_.push_back(elsewhere);
@@ -281,13 +236,13 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
     installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
     // The error box ("解压出错…") is the clear message; closing it ends the installer.
-    HWND box = waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
+    HWND box = installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("old", test::readFile(folder + L"zputility.dll"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version"));
     EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
-    clickClose(box);
+    installtest::clickClose(box);
     EXPECT_EQ(0, installer.wait(10000));
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder + L"*.zptmp").c_str(), &fd);
@@ -299,18 +254,18 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
 
 TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
     freshFolder(L"C:\\Morlex\\second");
-    registerFolder(L"C:\\Morlex\\second\\assistant\\");
+    installtest::registerFolder(L"C:\\Morlex\\second\\assistant\\");
     installtest::OwnedChild first;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\"", first));
-    HWND main = waitForWindow(first.processId, L"installMainWindow", 20000);
+    HWND main = installtest::waitForWindow(first.processId, L"installMainWindow", 20000);
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
 
     installtest::OwnedChild second;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", second));
-    HWND box = waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
+    HWND box = installtest::waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
     ASSERT_NE(nullptr, box);
-    clickClose(box);
+    installtest::clickClose(box);
     EXPECT_EQ(0, second.wait(10000));
 
     EXPECT_EQ(-1, first.wait(0));  // unaffected
