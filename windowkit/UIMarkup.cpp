@@ -2,17 +2,13 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
+
+#include "utility/xml/XmlSyntax.h"
 
 namespace windowkit {
 
 namespace {
-
-bool isNameChar(char c) {
-    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
-           (static_cast<unsigned char>(c) >= 0x80);
-}
 
 std::wstring fromUtf8(const std::string& text) {
     if (text.empty())
@@ -58,35 +54,30 @@ void CMarkup::skipBlanks() {
         ++m_pos;
 }
 
-// Blanks, comments and declarations between elements.
+// Blanks, comments and declarations between elements. Layouts have no use
+// for a document type's internal subset or CDATA, so every other "<!" runs
+// to its first '>'.
 bool CMarkup::skipMisc() {
+    namespace xml = utility::xml;
     for (;;) {
         skipBlanks();
-        if (m_text.compare(m_pos, 4, "<!--") == 0) {
-            const size_t end = m_text.find("-->", m_pos + 4);
-            if (end == std::string::npos)
-                return fail(L"unterminated comment");
-            m_pos = end + 3;
-        } else if (m_text.compare(m_pos, 2, "<?") == 0) {
-            const size_t end = m_text.find("?>", m_pos + 2);
-            if (end == std::string::npos)
-                return fail(L"unterminated declaration");
-            m_pos = end + 2;
-        } else if (m_text.compare(m_pos, 2, "<!") == 0) {
-            const size_t end = m_text.find('>', m_pos + 2);
-            if (end == std::string::npos)
-                return fail(L"unterminated declaration");
-            m_pos = end + 1;
-        } else {
+        const std::string_view text(m_text);
+        if (text.compare(m_pos, 2, "<?") != 0 && text.compare(m_pos, 2, "<!") != 0)
             return true;
-        }
+        xml::Markup kind = xml::markupAt(text, m_pos);
+        if (kind != xml::Markup::Comment && kind != xml::Markup::Instruction)
+            kind = xml::Markup::Declaration;
+        const size_t end = xml::markupEnd(text, m_pos, kind);
+        if (end == std::string_view::npos)
+            return fail(kind == xml::Markup::Comment ? L"unterminated comment" : L"unterminated declaration");
+        m_pos = end;
     }
 }
 
 bool CMarkup::parseName(std::string& out) {
     const size_t start = m_pos;
-    while (m_pos < m_text.size() && isNameChar(m_text[m_pos]))
-        ++m_pos;
+    const char* data = m_text.data();
+    m_pos = utility::xml::nameEnd(data + start, data + m_text.size(), true) - data;
     if (m_pos == start)
         return fail(L"name expected");
     out = m_text.substr(start, m_pos - start);
@@ -171,49 +162,19 @@ bool CMarkup::parseAttributes(CMarkupNode& node, bool& selfClosed) {
 }
 
 bool CMarkup::decode(const std::string& raw, std::wstring& out) {
+    namespace xml = utility::xml;
+    // References become UTF-8 so the whole value converts once.
     std::string plain;
     plain.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '&') {
-            plain += raw[i];
-            continue;
-        }
-        const size_t semi = raw.find(';', i);
-        if (semi == std::string::npos)
-            return fail(L"unterminated entity");
-        const std::string ent = raw.substr(i + 1, semi - i - 1);
-        if (ent == "lt") plain += '<';
-        else if (ent == "gt") plain += '>';
-        else if (ent == "amp") plain += '&';
-        else if (ent == "quot") plain += '"';
-        else if (ent == "apos") plain += '\'';
-        else if (!ent.empty() && ent[0] == '#') {
-            const bool hex = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X');
-            char* end = nullptr;
-            const char* digits = ent.c_str() + (hex ? 2 : 1);
-            const unsigned long cp = strtoul(digits, &end, hex ? 16 : 10);
-            if (*end != 0 || end == digits || cp == 0 || cp > 0x10FFFF)
-                return fail(L"bad character reference");
-            // Encode the code point as UTF-8 so the whole value converts once.
-            if (cp < 0x80) {
-                plain += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                plain += static_cast<char>(0xC0 | (cp >> 6));
-                plain += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                plain += static_cast<char>(0xE0 | (cp >> 12));
-                plain += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                plain += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                plain += static_cast<char>(0xF0 | (cp >> 18));
-                plain += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                plain += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                plain += static_cast<char>(0x80 | (cp & 0x3F));
-            }
-        } else {
-            return fail(L"unknown entity");
-        }
-        i = semi;
+    switch (xml::appendDecoded(plain, raw.data(), raw.data() + raw.size(), true)) {
+    case xml::Reference::Ok:
+        break;
+    case xml::Reference::Unterminated:
+        return fail(L"unterminated entity");
+    case xml::Reference::UnknownEntity:
+        return fail(L"unknown entity");
+    case xml::Reference::BadNumber:
+        return fail(L"bad character reference");
     }
     out = fromUtf8(plain);
     return true;

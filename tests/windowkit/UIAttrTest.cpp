@@ -117,6 +117,48 @@ TEST(UIMarkup, RejectsBrokenLayouts) {
     }
 }
 
+TEST(UIMarkup, DecodesCharacterReferencesOfAnyLength) {
+    const struct {
+        const char* value;
+        const wchar_t* decoded;
+    } cases[] = {
+        {"&#X4E2D;&#x4e2d;", L"\x4E2D\x4E2D"},
+        {"&#0000000065;", L"A"},
+        {"&#x1F600;", L"\xD83D\xDE00"},
+        {"a&amp;b", L"a&b"},
+    };
+    for (const auto& c : cases) {
+        CMarkup markup;
+        ASSERT_TRUE(markup.Load(std::string("<W a='") + c.value + "'/>")) << c.value;
+        EXPECT_EQ(c.decoded, *markup.GetRoot().GetAttribute(L"a")) << c.value;
+    }
+}
+
+// Offsets count bytes of the UTF-8 text, so a layout's editor can find them.
+TEST(UIMarkup, SaysWhyAndWhereALayoutIsBroken) {
+    const struct {
+        const char* text;
+        const wchar_t* error;
+    } cases[] = {
+        {"<W t='\xE4\xB8\xAD' a='&#0;'/>", L"bad character reference at offset 14"},
+        {"<W a='&#xD800;'/>", L"bad character reference at offset 6"},
+        {"<W a='&#x41 ;'/>", L"bad character reference at offset 6"},
+        {"<W a='&nbsp;'/>", L"unknown entity at offset 6"},
+        {"<W a='&lt'/>", L"unterminated entity at offset 6"},
+        {"<W/>text", L"content after the root element at offset 4"},
+        {"<W><![CDATA[x]]></W>", L"name expected at offset 4"},
+        {"<W a-\xE4\xB8\xAD!='1'/>", L"'=' expected at offset 8"},
+        {"<!DOCTYPE W [<!ENTITY e 'x'>]><W/>", L"no root element at offset 28"},
+        {"<W/><!-- x", L"unterminated comment at offset 4"},
+        {"<?xml", L"unterminated declaration at offset 0"},
+    };
+    for (const auto& c : cases) {
+        CMarkup markup;
+        EXPECT_FALSE(markup.Load(c.text)) << c.text;
+        EXPECT_EQ(c.error, markup.GetLastError()) << c.text;
+    }
+}
+
 TEST(UIResource, NormalisesPaths) {
     EXPECT_EQ(L"msg/msg_background.png", CResourceManager::NormalizePath(L"msg\\msg_background.png"));
     EXPECT_EQ(L"msg/button_normal.png", CResourceManager::NormalizePath(L"/msg//./button_normal.png"));

@@ -1,5 +1,7 @@
 #include "utility/xml/XmlParser.h"
 
+#include "utility/xml/XmlSyntax.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,87 +13,12 @@ namespace utility {
 
 namespace {
 
-bool isBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
 bool isNameStart(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c >= 0x80;
 }
 
-// Characters that end a tag or attribute name.
-bool endsName(wchar_t c) {
-    return isBlank(c) || wcschr(L"/>=<\"'", c) != nullptr;
-}
-
-void appendCodePoint(std::wstring& out, unsigned long cp) {
-    if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-        out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-        out += static_cast<wchar_t>(cp);
-    }
-}
-
-// Decodes one reference at s (which points at '&'); answers its length, or 0
-// when it is none of the five names or a numeric reference of up to seven
-// digits naming a character.
-size_t decodeReference(const wchar_t* s, const wchar_t* end, std::wstring& out) {
-    static const struct {
-        const wchar_t* name;
-        wchar_t c;
-    } kNamed[] = {{L"&lt;", L'<'}, {L"&amp;", L'&'}, {L"&gt;", L'>'}, {L"&apos;", L'\''}, {L"&quot;", L'"'}};
-    size_t left = end - s;
-    for (const auto& n : kNamed) {
-        size_t len = wcslen(n.name);
-        if (left >= len && wcsncmp(s, n.name, len) == 0) {
-            out += n.c;
-            return len;
-        }
-    }
-    if (left < 4 || s[1] != L'#')
-        return 0;
-    bool hex = s[2] == L'x';
-    const wchar_t* p = s + (hex ? 3 : 2);
-    unsigned long cp = 0;
-    int digits = 0;
-    for (; p < end && digits < 8; ++p, ++digits) {
-        wchar_t c = *p;
-        unsigned v;
-        if (c >= L'0' && c <= L'9')
-            v = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f')
-            v = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F')
-            v = c - L'A' + 10;
-        else
-            break;
-        cp = cp * (hex ? 16 : 10) + v;
-    }
-    if (digits == 0 || digits > 7 || p == end || *p != L';')
-        return 0;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    appendCodePoint(out, cp);
-    return p + 1 - s;
-}
-
-void appendDecoded(std::wstring& out, const wchar_t* s, const wchar_t* end) {
-    while (s < end) {
-        const wchar_t* amp = s;
-        while (amp < end && *amp != L'&')
-            ++amp;
-        out.append(s, amp);
-        if (amp == end)
-            return;
-        size_t len = decodeReference(amp, end, out);
-        if (len == 0) {
-            out += L'&';
-            len = 1;
-        }
-        s = amp + len;
-    }
+void appendDecoded(std::wstring& out, std::wstring_view raw) {
+    xml::appendDecoded(out, raw.data(), raw.data() + raw.size(), false);
 }
 
 }  // namespace
@@ -128,35 +55,35 @@ bool XmlParser::parseMarkup() {
     wchar_t c = text_[start + 1];
     if (c == L'/')
         return parseEndTag();
-    if (c == L'?')
-        return skipPast(L"?>", start + 2, L"Processing instruction");
-    if (c != L'!') {
+    if (c != L'!' && c != L'?') {
         if (!isNameStart(c))
             return fail(L"Incorrect %s at offset %d", L"tag name character", static_cast<int>(start + 1));
         return parseStartTag();
     }
-    if (startsWith(L"<!--"))
-        return skipPast(L"-->", start + 4, L"Comment");
-    if (startsWith(L"<!-"))
-        return fail(L"Incorrect %s at offset %d", L"comment tag", static_cast<int>(start));
-    if (startsWith(L"<![CDATA[")) {
+    const xml::Markup kind = xml::markupAt(text_, start);
+    if (kind == xml::Markup::Instruction)
+        return skipPast(kind, L"Processing instruction");
+    if (kind == xml::Markup::Comment)
+        return skipPast(kind, L"Comment");
+    if (kind == xml::Markup::Cdata) {
         size_t body = start + 9;
-        if (!skipPast(L"]]>", body, L"CDATA Section"))
+        if (!skipPast(kind, L"CDATA Section"))
             return false;
         if (!open_.empty() && open_.back().collectText)
             open_.back().element->appendText(text_.substr(body, pos_ - 3 - body));
         return true;
     }
-    if (startsWith(L"<!DOCTYPE"))
-        return skipDoctype();
+    if (kind == xml::Markup::Doctype)
+        return skipPast(kind, L"Doctype");
+    if (startsWith(L"<!-"))
+        return fail(L"Incorrect %s at offset %d", L"comment tag", static_cast<int>(start));
     return fail(L"Incorrect %s at offset %d", L"! tag", static_cast<int>(start));
 }
 
 bool XmlParser::parseStartTag() {
     size_t start = pos_;
-    size_t end = start + 1;
-    while (end < text_.size() && !endsName(text_[end]))
-        ++end;
+    const wchar_t* data = text_.data();
+    size_t end = xml::nameEnd(data + start + 1, data + text_.size(), false) - data;
     auto element = std::make_unique<XmlElement>(std::wstring(text_.substr(start + 1, end - start - 1)));
     pos_ = end;
     bool empty = false;
@@ -186,7 +113,7 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
     raw_.clear();
     size_t chars = 0;
     for (;;) {
-        while (pos_ < n && isBlank(text_[pos_]))
+        while (pos_ < n && xml::isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
             break;
@@ -205,17 +132,16 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
             return true;
         }
         size_t nameStart = pos_;
-        while (pos_ < n && !endsName(text_[pos_]))
-            ++pos_;
+        pos_ = xml::nameEnd(text_.data() + pos_, text_.data() + n, false) - text_.data();
         std::wstring_view name = text_.substr(nameStart, pos_ - nameStart);
-        while (pos_ < n && isBlank(text_[pos_]))
+        while (pos_ < n && xml::isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
             break;
         if (name.empty() || text_[pos_] != L'=')
             return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
         ++pos_;
-        while (pos_ < n && isBlank(text_[pos_]))
+        while (pos_ < n && xml::isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
             break;
@@ -239,7 +165,7 @@ void XmlParser::storeAttributes(XmlElement& element, size_t chars) {
             element.setAttribute(a.name, a.value);
         } else {
             decoded_.clear();
-            appendDecoded(decoded_, a.value.data(), a.value.data() + a.value.size());
+            appendDecoded(decoded_, a.value);
             element.setAttribute(a.name, decoded_);
         }
     }
@@ -251,7 +177,7 @@ bool XmlParser::parseEndTag() {
     if (close == std::wstring_view::npos)
         return fail(L"%s at offset %d unterminated", L"Element end tag", static_cast<int>(start));
     std::wstring_view name = text_.substr(start + 2, close - start - 2);
-    while (!name.empty() && isBlank(name.back()))
+    while (!name.empty() && xml::isBlank(name.back()))
         name.remove_suffix(1);
     pos_ = close + 1;
 
@@ -270,42 +196,12 @@ bool XmlParser::parseEndTag() {
     return fail(L"No start tag for end tag '%s' at offset %d", std::wstring(name).c_str(), static_cast<int>(start));
 }
 
-bool XmlParser::skipPast(const wchar_t* terminator, size_t from, const wchar_t* what) {
-    size_t at = text_.find(terminator, from);
-    if (at == std::wstring_view::npos)
+bool XmlParser::skipPast(xml::Markup kind, const wchar_t* what) {
+    size_t end = xml::markupEnd(text_, pos_, kind);
+    if (end == std::wstring_view::npos)
         return fail(L"%s at offset %d unterminated", what, static_cast<int>(pos_));
-    pos_ = at + wcslen(terminator);
+    pos_ = end;
     return true;
-}
-
-// The internal subset may hold markup declarations with quoted text and
-// comments; the declaration ends at the first '>' outside all of them.
-bool XmlParser::skipDoctype() {
-    size_t start = pos_;
-    const size_t n = text_.size();
-    int depth = 0;
-    for (size_t i = start + 9; i < n; ++i) {
-        wchar_t c = text_[i];
-        if (c == L'"' || c == L'\'') {
-            size_t close = text_.find(c, i + 1);
-            if (close == std::wstring_view::npos)
-                break;
-            i = close;
-        } else if (c == L'<' && text_.compare(i, 4, L"<!--") == 0) {
-            size_t close = text_.find(L"-->", i + 4);
-            if (close == std::wstring_view::npos)
-                break;
-            i = close + 2;
-        } else if (c == L'[') {
-            ++depth;
-        } else if (c == L']') {
-            --depth;
-        } else if (c == L'>' && depth <= 0) {
-            pos_ = i + 1;
-            return true;
-        }
-    }
-    return fail(L"%s at offset %d unterminated", L"Doctype", static_cast<int>(start));
 }
 
 void XmlParser::parseText() {
@@ -314,7 +210,7 @@ void XmlParser::parseText() {
         end = text_.size();
     if (!open_.empty() && open_.back().collectText) {
         decoded_.clear();
-        appendDecoded(decoded_, text_.data() + pos_, text_.data() + end);
+        appendDecoded(decoded_, text_.substr(pos_, end - pos_));
         open_.back().element->appendText(decoded_);
     }
     pos_ = end;

@@ -9,6 +9,10 @@
 
 namespace utility {
 
+namespace xml {
+enum class Markup;
+}
+
 // Non-validating XML parser over decoded text. Keeps elements, attributes and
 // the text of elements without children; skips comments, processing
 // instructions and the document type declaration.
@@ -39,8 +43,7 @@ private:
     bool parseEndTag();
     bool parseAttributes(XmlElement& element, size_t tagOffset, bool& empty);
     void storeAttributes(XmlElement& element, size_t chars);
-    bool skipPast(const wchar_t* terminator, size_t from, const wchar_t* what);
-    bool skipDoctype();
+    bool skipPast(xml::Markup kind, const wchar_t* what);
     void parseText();
     bool fail(const wchar_t* format, ...);
     bool startsWith(const wchar_t* prefix) const;
