@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace windowkit {
@@ -137,10 +138,32 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     if (image.hasMask)
         attributes.SetColorKey(Gdiplus::Color(image.mask | 0xFF000000), Gdiplus::Color(image.mask | 0xFF000000));
 
+    // GDI+ scales a whole piece before the device context's clip applies, so
+    // repainting a small spot over a window-sized background would scale the
+    // whole background each time. Each piece is cut to the whole source
+    // pixels that cover the clip box, with the matching destination, so the
+    // pixels sampled stay those of the whole piece.
+    RECT clipBox{};
+    const bool clipped = GetClipBox(hDC, &clipBox) != ERROR;
     auto piece = [&](int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
             return;
-        graphics.DrawImage(bitmap, Gdiplus::Rect(dx, dy, dw, dh), sx, sy, sw, sh, Gdiplus::UnitPixel, &attributes);
+        RECT part{dx, dy, dx + dw, dy + dh};
+        if (clipped && !IntersectRect(&part, &part, &clipBox))
+            return;
+        const double perPixelX = static_cast<double>(sw) / dw;
+        const double perPixelY = static_cast<double>(sh) / dh;
+        const int left = sx + static_cast<int>(std::floor((part.left - dx) * perPixelX));
+        const int top = sy + static_cast<int>(std::floor((part.top - dy) * perPixelY));
+        const int right = std::min(sx + sw, sx + static_cast<int>(std::ceil((part.right - dx) * perPixelX)));
+        const int bottom = std::min(sy + sh, sy + static_cast<int>(std::ceil((part.bottom - dy) * perPixelY)));
+        const Gdiplus::RectF target(static_cast<Gdiplus::REAL>(dx + (left - sx) / perPixelX),
+                                    static_cast<Gdiplus::REAL>(dy + (top - sy) / perPixelY),
+                                    static_cast<Gdiplus::REAL>((right - left) / perPixelX),
+                                    static_cast<Gdiplus::REAL>((bottom - top) / perPixelY));
+        graphics.DrawImage(bitmap, target, static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
+                           static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top),
+                           Gdiplus::UnitPixel, &attributes);
     };
     const RECT& c = image.corner;
     const int sw = src.right - src.left;

@@ -244,6 +244,12 @@ TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {
     EXPECT_EQ(1, emptied_);
 
     player_.driver()->startPlayer(0);
+    // The stand-in player shows up as running a moment after its start; no
+    // messages are pumped meanwhile, so the install worker's own result for
+    // the tile stays queued.
+    for (int waited = 0; !player_.driver()->playerRunning(0) && waited < 10000; waited += 50)
+        Sleep(50);
+    ASSERT_TRUE(player_.driver()->playerRunning(0));
     notices_.clear();
     ASSERT_TRUE(list_->addLocalApkTile(L"io.appium.settings", L"设置", apk, L"io.appium.settings.Settings"));
     list_->onInstallResult(L"io.appium.settings", false);

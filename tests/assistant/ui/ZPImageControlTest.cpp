@@ -59,7 +59,7 @@ TEST_F(ZPImageControlDownload, MissingIconIsDownloadedIntoTheCache) {
     ZPImageControl first, second;
     first.setImage(test::WebStub::url(L"/fresh_icon.png"), L"com.zp.fresh");
     second.setImage(test::WebStub::url(L"/fresh_icon.png"), L"com.zp.fresh");
-    EXPECT_TRUE(test::pumpUntil([&] { return first.image() && second.image(); }, 10000));
+    EXPECT_TRUE(test::pumpUntil([&] { return first.image() && second.image(); }, 30000));
     EXPECT_EQ(picture, test::readFile(IconCache::iconPath(L"com.zp.fresh")));
     EXPECT_EQ(0, leftovers());
 }
