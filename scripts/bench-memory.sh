@@ -1,7 +1,9 @@
 #!/bin/bash
 # Working set of the assistant after 10 s idle beside notepad's, both started
 # together under the same Wine on a private Xvfb display, several rounds;
-# prints the medians and the ratio. The web services are not played: the
+# prints the medians and the ratio, and the processor time each spent in the
+# last 5 s of the idle time (the assistant's window shows its page-loading
+# animation then, since no page server answers). The web services are not played: the
 # assistant's requests fail fast, as on a machine without network.
 #   bench-memory.sh [ROUNDS] [DISPLAY_NUMBER]      (after scripts/build.sh x86_64)
 set -euo pipefail
@@ -28,6 +30,9 @@ cleanup() {
 trap cleanup EXIT
 sleep 1
 
+# Processor time of a Wine process so far, in clock ticks (user + system).
+TICKS=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 mib() { sed -n 's/.* working set \([0-9.]*\) MiB.*/\1/p' | head -n1; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 for i in $(seq "$ROUNDS"); do
@@ -35,17 +40,25 @@ for i in $(seq "$ROUNDS"); do
     PIDS=($!)
     "$WINE" notepad.exe >/dev/null 2>&1 &
     PIDS+=($!)
-    sleep "$IDLE_S"
+    sleep $(( IDLE_S - 5 ))
+    t0_ours=$(cpu_ticks "${PIDS[0]}"); t0_ref=$(cpu_ticks "${PIDS[1]}")
+    sleep 5
+    idle_ours=$(( $(cpu_ticks "${PIDS[0]}") - t0_ours )); idle_ref=$(( $(cpu_ticks "${PIDS[1]}") - t0_ref ))
     ours=$("$WINE" "$BUILD/bin/zpbench_workingset.exe" zpmarket.exe | tr -d '\r' | mib)
     ref=$("$WINE" "$BUILD/bin/zpbench_workingset.exe" notepad.exe | tr -d '\r' | mib)
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
     PIDS=()
     [ -n "$ours" ] && [ -n "$ref" ] || { echo "round $i: no working set read" >&2; exit 1; }
-    echo "round $i: zpmarket.exe $ours MiB, notepad.exe $ref MiB"
+    ms_ours=$(( idle_ours * 1000 / TICKS )); ms_ref=$(( idle_ref * 1000 / TICKS ))
+    echo "round $i: zpmarket.exe $ours MiB, $ms_ours ms processor; notepad.exe $ref MiB, $ms_ref ms processor"
     echo "$ours" >>"$WORK/ours"
     echo "$ref" >>"$WORK/ref"
+    echo "$ms_ours" >>"$WORK/ours.cpu"
+    echo "$ms_ref" >>"$WORK/ref.cpu"
 done
 o=$(median <"$WORK/ours")
 r=$(median <"$WORK/ref")
 printf 'working set after %d s idle: zpmarket.exe %.1f MiB, notepad.exe %.1f MiB, ratio %.2fx\n' \
     "$IDLE_S" "$o" "$r" "$(echo "$o / $r" | bc -l)"
+printf 'processor time in the last 5 s of it: zpmarket.exe %d ms, notepad.exe %d ms\n' \
+    "$(median <"$WORK/ours.cpu")" "$(median <"$WORK/ref.cpu")"
