@@ -65,12 +65,14 @@ ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package) {
     tile->label()->setClickCallback([this, tile] { select(tile); });
     list_->AddAt(tile, list_->GetCount() - 1);  // before the "add game" tile
     tiles_[package] = tile;
-    layout();
+    // Only the new tile and the "add game" tile behind it move: placing the
+    // rest again would make building a large library quadratic.
+    layout(list_->GetCount() - 2);
     return tile;
 }
 
-void ZPGameListHelper::layout() {
-    for (int i = 0; i < list_->GetCount(); ++i) {
+void ZPGameListHelper::layout(int first) {
+    for (int i = first; i < list_->GetCount(); ++i) {
         const int left = (i % kColumns) * kCellWidth;
         const int top = (i / kColumns) * kCellHeight;
         windowkit::CControlUI* item = list_->GetItemAt(i);

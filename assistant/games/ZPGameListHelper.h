@@ -65,7 +65,8 @@ public:
 private:
     ZPGameItemContainer* createTile(const std::wstring& package);
     void removeTileOnly(const std::wstring& package);
-    void layout();
+    // Places the list's items from index first on, and sizes the list.
+    void layout(int first = 0);
     void select(ZPGameItemContainer* tile);
     void showInstallFailure(const std::wstring& package);
 

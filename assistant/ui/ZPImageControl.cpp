@@ -41,6 +41,9 @@ void ZPImageControl::setImage(const std::wstring& url, const std::wstring& packa
     takeCachedImage(package);
     if (m_image)
         return;
+    // A game added from a local APK has its icon from the APK, or none.
+    if (url.empty())
+        return;
     // The name becomes a file name in the cache folder.
     if (!androidnames::isValidPackage(package)) {
         logger::doLog(logger::kError, L"ZPImageControl: no icon download for the package name %s", package.c_str());

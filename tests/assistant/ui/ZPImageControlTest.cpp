@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <memory>
 
 using utility::ufile;
@@ -42,6 +44,17 @@ protected:
     }
     std::string picture;
 };
+
+int threadsOfThisProcess() {
+    int count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
 
 }  // namespace
 
@@ -89,4 +102,14 @@ TEST_F(ZPImageControlDownload, PackageNamesThatAreNoFileNamesAreNotFetched) {
     control.setImage(test::WebStub::url(L"/escape_icon.png"), L"..\\..\\escape");
     test::pumpFor(300);
     EXPECT_TRUE(test::WebStub::rangesOf("escape_icon.png").empty());
+}
+
+// Games added from a local APK have no icon address: a library of them must
+// not start a download thread per tile that can only fail.
+TEST_F(ZPImageControlDownload, NoIconAddressStartsNoDownload) {
+    const int before = threadsOfThisProcess();
+    ZPImageControl control;
+    control.setImage(L"", L"com.zp.local");
+    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(nullptr, control.image());
 }
