@@ -265,7 +265,8 @@ TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances)
     frame_->selectGame(L"com.paused.game", 0);
     EXPECT_EQ(std::vector<std::wstring>{L"MENU_DEL"}, frame_->menuItems());
     frame_->selectGame(kPackage, 0);
-    EXPECT_EQ((std::vector<std::wstring>{L"MENU_APP", L"MENU_DEL", L"MENU_ADD"}), frame_->menuItems());
+    EXPECT_EQ((std::vector<std::wstring>{L"MENU_APP", L"MENU_DEL", L"MENU_ADD", L"", L"MENU_SHORTCUT"}),
+              frame_->menuItems());
 
     frame_->onMenuItem(L"MENU_APP");
     ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance0", L"foreground") == kPackage; },
@@ -298,6 +299,8 @@ TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances)
 
 TEST_F(MainFrameTest, CloseButtonFollowsTheStoredChoice) {
     ASSERT_NO_FATAL_FAILURE(open(false));
+    int reminders = 0;
+    frame_->showExitWindow = [&] { ++reminders; };
     struct Case {
         const char* setting;  // "" = no setting file
         bool hidden;
@@ -317,14 +320,14 @@ TEST_F(MainFrameTest, CloseButtonFollowsTheStoredChoice) {
                                         std::string("[setting]\r\nexit=") + c.setting + "\r\n"));
         }
         frame_->ShowWindow(true, true);
-        questions_.clear();
+        reminders = 0;
         frame_->closeByRule();
         test::pumpFor(200);
         EXPECT_EQ(c.closed, !IsWindow(frame_->GetHWND()));
         if (!c.closed) {
             EXPECT_EQ(c.hidden, !IsWindowVisible(frame_->GetHWND()));
         }
-        EXPECT_EQ(c.asked, questions_.size() == 1);
+        EXPECT_EQ(c.asked, reminders == 1);
     }
 }
 
