@@ -363,7 +363,6 @@ def main_window():
 def secondary_windows():
     """The popup menu, the radio and check pictures and the about logo."""
     menu = Canvas(24, 24)
-    menu.fill(0, 0, 24, 24, rgba('#FFFF00FF'))  # the mask colour: the corners stay see-through
     menu.round_rect(0, 0, 24, 24, 4, PANEL_EDGE)
     menu.round_rect(1, 1, 23, 23, 3, rgba('#FF232A38'))
     menu.save('assistant/menuback_bg.png')

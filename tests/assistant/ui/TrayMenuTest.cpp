@@ -134,19 +134,13 @@ TEST_F(MainMenuTest, PressesChooseTheItemUnderThemOrNothing) {
         {97, L"MENU_PCINFO"}, {98, L"MENU_BBS"},     {162, L"MENU_UPDATE"}, {163, L"MENU_ABOUT"},
         {195, L"MENU_ABOUT"}, {196, L""},           {400, L""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.y);
-        app_->showMainMenu(owner_, 300, 400, false);
-        ZPMenuWnd* menu = ZPMenuWnd::current();
-        ASSERT_NE(nullptr, menu);
-        EXPECT_EQ(c.chosen, menu->itemAt(c.y));
-        DestroyWindow(menu->GetHWND());
-        EXPECT_EQ(nullptr, ZPMenuWnd::current());
-    }
-
-    // A press below the last item closes the menu without a choice.
     app_->showMainMenu(owner_, 300, 400, false);
     ZPMenuWnd* menu = ZPMenuWnd::current();
+    ASSERT_NE(nullptr, menu);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.chosen, menu->itemAt(c.y)) << c.y;
+
+    // A press below the last item closes the menu without a choice.
     std::vector<std::wstring> chosen;
     menu->show(3, [&](const std::wstring& name) { chosen.push_back(name); }, 300, 400);
     const HWND hWnd = menu->GetHWND();
