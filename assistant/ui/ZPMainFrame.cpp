@@ -108,6 +108,8 @@ bool ZPMainFrame::playerReady() const {
 
 void ZPMainFrame::InitWindow() {
     ZPControlContext::setMainWindow(m_hWnd);
+    // Tiles keep their name shown while a menu is open.
+    ZPControlContext::setPopupMenuQuery([] { return ZPMenuWnd::current() != nullptr; });
     gameList_.owner = m_hWnd;
     gameList_.notice = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
         notice(text, title, std::move(ok));
@@ -586,8 +588,6 @@ void ZPMainFrame::openGameMenu(POINT clientPoint) {
                                                          : L"创建快捷方式";
         addMenuItem(m_hWnd, item, text);
     }
-    // Tiles keep their name shown while the menu is open.
-    ZPControlContext::setPopupMenuQuery([] { return ZPMenuWnd::current() != nullptr; });
     showMenu(3, [this](const std::wstring& name) { onMenuItem(name); }, clientPoint.x, clientPoint.y);
 }
 
