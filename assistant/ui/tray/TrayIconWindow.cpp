@@ -1,6 +1,7 @@
 #include "assistant/ui/tray/TrayIconWindow.h"
 
 #include "assistant/ui/tray/ITrayIconDelegate.h"
+#include "utility/system/usystem.h"
 
 namespace view {
 
@@ -11,6 +12,8 @@ bool TrayIconWindow::create() {
     if (!Create(nullptr, L"", WS_POPUP, 0))
         return false;
     created_ = true;
+    // The assistant may run elevated; the taskbar does not.
+    utility::usystem::allowMessage(m_hWnd, taskbarCreated_);
     return true;
 }
 
