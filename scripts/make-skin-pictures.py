@@ -360,6 +360,75 @@ def main_window():
         b.save('assistant/%s.png' % name)
 
 
+def secondary_windows():
+    """The popup menu, the radio and check pictures and the about logo."""
+    menu = Canvas(24, 24)
+    menu.round_rect(0, 0, 24, 24, 4, PANEL_EDGE)
+    menu.round_rect(1, 1, 23, 23, 3, rgba('#FF232A38'))
+    menu.save('assistant/menuback_bg.png')
+
+    def radio(selected):
+        def state(c, x, col):
+            c.round_rect(x + 1, 1, x + 13, 13, 6, col)
+            c.round_rect(x + 2.2, 2.2, x + 11.8, 11.8, 4.8, PANEL)
+            if selected:
+                c.round_rect(x + 4, 4, x + 10, 10, 3, TEAL)
+        return state
+
+    def check(selected):
+        def state(c, x, col):
+            c.round_rect(x + 1, 1, x + 13, 13, 2, TEAL if selected else col)
+            if selected:
+                c.line(x + 4, 7.2, x + 6.2, 9.6, 1.6, WHITE)
+                c.line(x + 6.2, 9.6, x + 10.4, 4.6, 1.6, WHITE)
+            else:
+                c.round_rect(x + 2.2, 2.2, x + 11.8, 11.8, 1.5, PANEL)
+        return state
+
+    states = (MUTED, WHITE, rgba('#FFD0D4DC'))
+    strip(14, 14, states, radio(False)).save('assistant/radio_unselected.png')
+    strip(14, 14, states, radio(True)).save('assistant/radio_selected.png')
+    strip(14, 14, states, check(False)).save('assistant/checkbox_unselected.png')
+    strip(14, 14, states, check(True)).save('assistant/checkbox_selected.png')
+
+    logo = Canvas(134, 116)
+    logo.round_rect(27, 8, 107, 88, 18, TEAL)
+    logo.polygon([(56, 28), (84, 48), (56, 68)], WHITE)
+    logo.round_rect(37, 98, 97, 102, 2, rgba('#FF2E3646'))
+    logo.save('assistant/about_icon.png')
+
+
+def save_icon(canvases, relative):
+    """An .ico of 32-bit bitmaps (with their AND masks), one image per canvas."""
+    images = []
+    for c in canvases:
+        header = struct.pack('<IiiHHIIiiII', 40, c.w, c.h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+        pixels = b''.join(struct.pack('4B', b, g, r, a) for row in reversed(c.px) for (r, g, b, a) in row)
+        mask_row = ((c.w + 31) // 32) * 4
+        images.append(header + pixels + b'\x00' * (mask_row * c.h))
+    data = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for c, image in zip(canvases, images):
+        data += struct.pack('<BBBBHHII', c.w % 256, c.h % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    path = os.path.join(ROOT, '..', relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data + b''.join(images))
+
+
+def program_icon():
+    """The assistant's icon (resource 107: windows and the tray), 16 and 32 pixels."""
+    sizes = []
+    for n in (16, 32):
+        c = Canvas(n, n)
+        k = n / 36.0
+        c.round_rect(0, 0, n, n, 8 * k, TEAL)
+        c.polygon([(13 * k, 9 * k), (27 * k, 18 * k), (13 * k, 27 * k)], WHITE)
+        sizes.append(c)
+    save_icon(sizes, 'assistant/app/res/zpmarket.ico')
+
+
 if __name__ == '__main__':
     message_box('assistant')
     message_box('installer')
@@ -368,3 +437,5 @@ if __name__ == '__main__':
     tile()
     tile_states()
     main_window()
+    secondary_windows()
+    program_icon()

@@ -6,8 +6,18 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/services/SystemTools.h"
+#include "assistant/services/WebServices.h"
 #include "assistant/services/ZPStatics.h"
+#include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/ZPMainFrame.h"
+#include "assistant/ui/ZPMenuWnd.h"
+#include "assistant/ui/frames/ZPAboutFrame.h"
+#include "assistant/ui/frames/ZPExitFrame.h"
+#include "assistant/ui/frames/ZPPCInfoFrame.h"
+#include "assistant/ui/frames/ZPSetupFrame.h"
+#include "assistant/ui/msg/MessageBox.h"
+#include "assistant/ui/tray/TrayiconControl.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -20,7 +30,41 @@ const wchar_t ZPAssistantImpl::kIPCName[] = L"{2266E930-7040-4A6B-B7C8-E44663785
 
 ZPAssistantImpl* ZPAssistantImpl::instance_ = nullptr;
 
-ZPAssistantImpl::ZPAssistantImpl() = default;
+namespace {
+
+struct MenuEntry {
+    const wchar_t* name;
+    const wchar_t* text;
+};
+// An empty name is a separator.
+const MenuEntry kMainMenu[] = {
+    {L"MENU_SETUP", L"基础设置"}, {L"MENU_IECACHE", L"清除缓存"}, {L"MENU_PCINFO", L"生成诊断"},
+    {L"", L""},                   {L"MENU_BBS", L"反馈建议"},     {L"MENU_UPDATE", L"检查更新"},
+    {L"", L""},                   {L"MENU_ABOUT", L"关于澄枫"},
+};
+
+// Creates the window of a kind on first request and shows it; the window
+// clears the holder's pointer when it goes.
+template <class Frame>
+void openFrame(Frame*& holder, std::function<Frame*()> make, HWND owner, const wchar_t* title) {
+    if (!holder) {
+        Frame* frame = make();
+        if (!frame->open(owner, title, [&holder] { holder = nullptr; })) {
+            logger::doLog(logger::kError, L"window %s not created, error = %d", title,
+                          static_cast<int>(GetLastError()));
+            delete frame;
+            return;
+        }
+        holder = frame;
+    }
+    holder->ShowWindow(true, true);
+}
+
+}  // namespace
+
+ZPAssistantImpl::ZPAssistantImpl()
+    : checkUpdate([](bool silent) { ZPUpdateImpl::instance().checkUpdate(silent); }),
+      openUrl(&utility::usystem::openUrl) {}
 
 ZPAssistantImpl::~ZPAssistantImpl() = default;
 
@@ -81,11 +125,19 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     initIPC();
 
     logger::doLog(logger::kPerf, L"init tray icon");
+    if (!tray_)
+        tray_ = std::make_unique<view::TrayiconControl>();
+    if (!tray_->iconShown())
+        tray_->addTrayIcon();
     return true;
 }
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    if (tray_) {
+        tray_->removeTrayIcon();
+        tray_.reset();
+    }
     ZPStatics::instance().stop();
     // A duplicate instance and one that restarted itself hold a list that the
     // running instance may have changed since: only the running one saves.
@@ -102,6 +154,10 @@ void ZPAssistantImpl::showMainFrame(bool show) {
     if (!mainFrame_) {
         auto frame = std::make_unique<ZPMainFrame>(ZPGameModel::instance(), ZPPlayerModel::instance());
         frame->setStartApk(cmdLine_.apk);
+        frame->showExitWindow = [this] { showExitReminder(); };
+        frame->showMainMenu = [this](int x, int y) {
+            showMainMenu(mainFrame_ ? mainFrame_->GetHWND() : nullptr, x, y, false);
+        };
         if (!frame->create()) {
             logger::doLog(logger::kError, L"main window not created, error = %d", static_cast<int>(GetLastError()));
             return;
@@ -152,4 +208,68 @@ int ZPAssistantImpl::onHandleWindowIPC(unsigned msg, unsigned, long) {
     if (msg == kShowMainMessage)
         showMainFrame(true);
     return 0;
+}
+
+void ZPAssistantImpl::showMainMenu(HWND owner, int x, int y, bool withExit) {
+    for (const MenuEntry& entry : kMainMenu) {
+        if (*entry.name)
+            addMenuItem(owner, entry.name, entry.text);
+        else
+            addMenuSeparator();
+    }
+    if (withExit) {
+        addMenuSeparator();
+        addMenuItem(owner, L"MENU_EXIT", L"退出");
+    }
+    showMenu(withExit ? 2 : 3, [this](const std::wstring& name) { onMainMenu(name); }, x, y);
+}
+
+void ZPAssistantImpl::onMainMenu(const std::wstring& name) {
+    logger::doLog(logger::kPerf, L"main menu %s", name.c_str());
+    if (name == L"MENU_SETUP") {
+        showSettings();
+    } else if (name == L"MENU_IECACHE") {
+        systemtools::clearIECache();
+        msg::showMessageBox(mainFrame_ ? mainFrame_->GetHWND() : nullptr, L"缓存清理完成！", L"操作提示",
+                            msg::okButton(nullptr));
+    } else if (name == L"MENU_PCINFO") {
+        showPcInfo();
+    } else if (name == L"MENU_BBS") {
+        openUrl(webservices::forumServer() + L"/forum.php?mod=forumdisplay&fid=74");
+    } else if (name == L"MENU_UPDATE") {
+        checkUpdate(false);
+    } else if (name == L"MENU_ABOUT") {
+        showAbout();
+    } else if (name == L"MENU_EXIT") {
+        PostQuitMessage(0);
+    }
+}
+
+void ZPAssistantImpl::showAbout() {
+    openFrame<ZPAboutFrame>(
+        about_, [this] { return new ZPAboutFrame(openUrl); }, mainFrame_ ? mainFrame_->GetHWND() : nullptr,
+        L"关于");
+}
+
+void ZPAssistantImpl::showSettings() {
+    openFrame<ZPSetupFrame>(
+        setup_, [] { return new ZPSetupFrame; }, mainFrame_ ? mainFrame_->GetHWND() : nullptr, L"手游助手设置");
+}
+
+void ZPAssistantImpl::showPcInfo() {
+    const HWND main = mainFrame_ ? mainFrame_->GetHWND() : nullptr;
+    openFrame<ZPPCInfoFrame>(
+        pcInfo_,
+        [this, main] {
+            return new ZPPCInfoFrame(main, ieVersion_, [this] {
+                if (mainFrame_)
+                    mainFrame_->launchPlayer();
+            });
+        },
+        main, L"电脑信息");
+}
+
+void ZPAssistantImpl::showExitReminder() {
+    const HWND main = mainFrame_ ? mainFrame_->GetHWND() : nullptr;
+    openFrame<ZPExitFrame>(exit_, [main] { return new ZPExitFrame(main); }, main, L"退出提醒");
 }

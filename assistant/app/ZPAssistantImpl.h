@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,14 @@
 #include "utility/system/ScopedWin.h"
 #include "utility/system/WindowIPC.h"
 
+class ZPAboutFrame;
+class ZPExitFrame;
 class ZPMainFrame;
+class ZPPCInfoFrame;
+class ZPSetupFrame;
+namespace view {
+class TrayiconControl;
+}
 
 // The application object: runs the assistant's start-up and shutdown
 // sequences on the main thread.
@@ -39,6 +47,28 @@ public:
     void initIPC();
     int onHandleWindowIPC(unsigned msg, unsigned wParam, long lParam) override;
 
+    // The main menu at (x, y) in screen coordinates: from the menu button it
+    // opens below the point, from the tray (with "退出") above it.
+    void showMainMenu(HWND owner, int x, int y, bool withExit);
+    void onMainMenu(const std::wstring& name);
+
+    // Each opens its window, or shows the one already open.
+    void showAbout();
+    void showSettings();
+    void showPcInfo();
+    void showExitReminder();
+    ZPAboutFrame* aboutFrame() const { return about_; }
+    ZPSetupFrame* setupFrame() const { return setup_; }
+    ZPPCInfoFrame* pcInfoFrame() const { return pcInfo_; }
+    ZPExitFrame* exitFrame() const { return exit_; }
+
+    view::TrayiconControl* trayIcon() const { return tray_.get(); }
+
+    // The update check and the browser, replaceable where no update server
+    // or browser is wanted.
+    std::function<void(bool silent)> checkUpdate;
+    std::function<bool(const std::wstring& url)> openUrl;
+
     const CCmdLine& cmdLine() const { return cmdLine_; }
     const std::wstring& getIEVersion() const { return ieVersion_; }
 
@@ -56,6 +86,12 @@ private:
     static ZPAssistantImpl* instance_;
 
     std::unique_ptr<ZPMainFrame> mainFrame_;
+    std::unique_ptr<view::TrayiconControl> tray_;
+    // Each window deletes itself when closed and then clears its pointer.
+    ZPAboutFrame* about_ = nullptr;
+    ZPSetupFrame* setup_ = nullptr;
+    ZPPCInfoFrame* pcInfo_ = nullptr;
+    ZPExitFrame* exit_ = nullptr;
     CCmdLine cmdLine_;
     utility::WindowIPC ipc_;
     utility::ScopedHandle mutex_;

@@ -64,6 +64,10 @@ std::wstring feedServer() {
     return server(L"feed", ZP_FEED_SERVER);
 }
 
+std::wstring forumServer() {
+    return server(L"forum", ZP_FORUM_SERVER);
+}
+
 std::wstring apiHost() {
     return hostOf(apiServer());
 }

@@ -12,6 +12,7 @@
 //   api=http://host[:port]       API server (online report, update check)
 //   page=http://host[:port]      static-page server (game and package centers)
 //   feed=http://host[:port]      feed server (recommendations, download reports)
+//   forum=http://host[:port]     the users' forum (about window, feedback menu entry)
 //   signkey=...                  key of the signed query, shared with the feed server
 //   reportinterval=900000        ms between two online reports
 //
@@ -24,6 +25,7 @@ namespace webservices {
 std::wstring apiServer();
 std::wstring pageServer();
 std::wstring feedServer();
+std::wstring forumServer();
 
 // The server's host (with its port when the address names one), for the Host
 // line of requests sent over a plain socket.

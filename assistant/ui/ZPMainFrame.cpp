@@ -8,11 +8,13 @@
 #include "assistant/emulator/ZPApkManager.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/services/SystemTools.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/services/ZPStatics.h"
 #include "assistant/ui/ZPButtonMenu.h"
 #include "assistant/ui/ZPControlContext.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
+#include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/ZPMessageboxEx.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/msg/MessageBox.h"
@@ -54,26 +56,12 @@ std::wstring tabImage(const wchar_t* file, int state) {
 }
 
 // The gift code goes to the clipboard with the main window as its owner.
-bool copyToClipboard(HWND owner, const std::wstring& text) {
+bool copyGiftCode(HWND owner, const std::wstring& text) {
     if (!OpenClipboard(owner)) {
         logger::doLog(logger::kError, L"open clipboard failed, error = %d", static_cast<int>(GetLastError()));
         return false;
     }
-    bool copied = false;
-    if (EmptyClipboard()) {
-        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes)) {
-            if (void* data = GlobalLock(memory)) {
-                memcpy(data, text.c_str(), bytes);
-                GlobalUnlock(memory);
-                copied = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-            }
-            if (!copied)
-                GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
-    return copied;
+    return systemtools::copyToClipboard(text);
 }
 
 }  // namespace
@@ -120,6 +108,8 @@ bool ZPMainFrame::playerReady() const {
 
 void ZPMainFrame::InitWindow() {
     ZPControlContext::setMainWindow(m_hWnd);
+    // Tiles keep their name shown while a menu is open.
+    ZPControlContext::setPopupMenuQuery([] { return ZPMenuWnd::current() != nullptr; });
     gameList_.owner = m_hWnd;
     gameList_.notice = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
         notice(text, title, std::move(ok));
@@ -247,10 +237,14 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
             selectPage(name == L"btnLocationGame" ? PageLocalGames
                                                   : name == L"btnWebGame" ? PageGameCenter : PagePackageCenter);
         } else if (name == L"launchPlayerBtn") {
-            if (!playerReady())
-                showPlayerNotReady();
-            else if (player_.driver())
-                player_.driver()->startPlayer(0);
+            launchPlayer();
+        } else if (name == L"titlemenubtn") {
+            if (showMainMenu) {
+                const RECT& rc = msg.pSender->GetPos();
+                POINT corner{rc.left, rc.bottom};
+                ClientToScreen(m_hWnd, &corner);
+                showMainMenu(corner.x, corner.y);
+            }
         }
     } else if (name == L"editSearch") {
         if (msg.sType == L"killfocus" && msg.pSender->GetText().empty())
@@ -439,7 +433,7 @@ void ZPMainFrame::showPackageCenter(const std::wstring& a1, const std::wstring& 
 
 void ZPMainFrame::showMessage(const std::wstring& type, const std::wstring& text1, const std::wstring& text2) {
     if (type == L"0")
-        ZPMessageboxEx::open(m_hWnd, text1, text2, &copyToClipboard, nullptr);
+        ZPMessageboxEx::open(m_hWnd, text1, text2, &copyGiftCode, nullptr);
     else if (type == L"1")
         notice(text1, kTip, nullptr);
 }
@@ -567,29 +561,34 @@ void ZPMainFrame::selectGame(const std::wstring& package, int index) {
     selectedIndex_ = index;
 }
 
+void ZPMainFrame::launchPlayer() {
+    if (!playerReady())
+        showPlayerNotReady();
+    else if (player_.driver())
+        player_.driver()->startPlayer(0);
+}
+
 std::vector<std::wstring> ZPMainFrame::menuItems() const {
     const GameRecord* record = games_.find(selectedPackage_, selectedIndex_);
     if (record && record->status == GameReady)
-        return {L"MENU_APP", L"MENU_DEL", L"MENU_ADD"};
+        return {L"MENU_APP", L"MENU_DEL", L"MENU_ADD", L"", L"MENU_SHORTCUT"};
     return {L"MENU_DEL"};
 }
 
 void ZPMainFrame::openGameMenu(POINT clientPoint) {
     ClientToScreen(m_hWnd, &clientPoint);
-    HMENU menu = CreatePopupMenu();
-    const std::vector<std::wstring> items = menuItems();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const wchar_t* text = items[i] == L"MENU_APP" ? L"启动" : items[i] == L"MENU_DEL" ? L"删除" : L"多开";
-        AppendMenuW(menu, MF_STRING, i + 1, text);
+    for (const std::wstring& item : menuItems()) {
+        if (item.empty()) {
+            addMenuSeparator();
+            continue;
+        }
+        const wchar_t* text = item == L"MENU_APP"        ? L"启动"
+                              : item == L"MENU_DEL"      ? L"删除"
+                              : item == L"MENU_ADD"      ? L"多开"
+                                                         : L"创建快捷方式";
+        addMenuItem(m_hWnd, item, text);
     }
-    // Tiles keep their name shown while the menu is open.
-    ZPControlContext::setPopupMenuQuery([] { return true; });
-    const UINT chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                         clientPoint.x, clientPoint.y, m_hWnd, nullptr);
-    ZPControlContext::setPopupMenuQuery(nullptr);
-    DestroyMenu(menu);
-    if (chosen >= 1 && chosen <= items.size())
-        onMenuItem(items[chosen - 1]);
+    showMenu(3, [this](const std::wstring& name) { onMenuItem(name); }, clientPoint.x, clientPoint.y);
 }
 
 void ZPMainFrame::onMenuItem(const std::wstring& name) {
@@ -608,6 +607,10 @@ void ZPMainFrame::onMenuItem(const std::wstring& name) {
             return;
         }
         addInstance();
+    } else if (name == L"MENU_SHORTCUT") {
+        const GameRecord* record = games_.find(selectedPackage_, selectedIndex_);
+        if (record && !record->package.empty())
+            systemtools::createGameShortcut(record->gamename, record->package);
     }
 }
 
@@ -661,8 +664,6 @@ void ZPMainFrame::closeByRule() {
     if (mode == preferences::ExitAsk) {
         if (showExitWindow)
             showExitWindow();
-        else
-            ask(L"确定要退出澄枫手游助手吗？", kTip, [this] { Close(IDOK); });
     } else if (mode == preferences::ExitProgram) {
         Close(IDOK);
     } else {

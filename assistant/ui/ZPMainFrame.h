@@ -51,6 +51,9 @@ public:
     std::function<void(const std::wstring& text, const std::wstring& title, std::function<void()> onOk)> ask;
     // The exit reminder for the stored choice "ask".
     std::function<void()> showExitWindow;
+    // The main menu at a point in screen coordinates (the menu button's
+    // bottom-left corner).
+    std::function<void(int x, int y)> showMainMenu;
 
     // IGameCenterHost
     void addWebGame(const std::wstring& package, const std::wstring& gamename, const std::wstring& url,
@@ -72,7 +75,10 @@ public:
 
     // Inspects a local APK and adds it to the library.
     void addApkFile(const std::wstring& path);
-    // The game menu's items for the selected game, and one chosen item.
+    // The emulator start of the title bar's button.
+    void launchPlayer();
+    // The game menu's items for the selected game (an empty name stands for
+    // a separator), and one chosen item.
     std::vector<std::wstring> menuItems() const;
     void onMenuItem(const std::wstring& name);
     void selectGame(const std::wstring& package, int index);

@@ -98,6 +98,12 @@ struct CryptHashTraits : ZeroIsNone<HCRYPTHASH> {
     static void close(HCRYPTHASH h) { CryptDestroyHash(h); }
 };
 
+// A COM interface pointer this holder owns one reference of.
+template <class T>
+struct ComTraits : ZeroIsNone<T*> {
+    static void close(T* p) { p->Release(); }
+};
+
 typedef ScopedResource<HandleTraits> ScopedHandle;
 typedef ScopedResource<RegKeyTraits> ScopedRegKey;
 typedef ScopedResource<ModuleTraits> ScopedModule;
@@ -105,6 +111,8 @@ typedef ScopedResource<GdiObjectTraits<HBITMAP>> ScopedBitmap;
 typedef ScopedResource<CreatedDCTraits> ScopedCreatedDC;
 typedef ScopedResource<CryptProvTraits> ScopedCryptProv;
 typedef ScopedResource<CryptHashTraits> ScopedCryptHash;
+template <class T>
+using ScopedCom = ScopedResource<ComTraits<T>>;
 
 // Selects an object into a device context and puts the previous one back at
 // the end of the scope, before either is freed.

@@ -2,6 +2,7 @@
 
 #include "utility/log/logger.h"
 #include "utility/system/IWindowIPCHandle.h"
+#include "utility/system/usystem.h"
 
 namespace utility {
 
@@ -44,18 +45,7 @@ bool WindowIPC::create(const std::wstring& name, IWindowIPCHandle* receiver) {
 }
 
 bool WindowIPC::allowMessage(unsigned msg) {
-    // Windows 7 and later; older systems have no such filter.
-    typedef BOOL(WINAPI * ChangeFilterFn)(HWND, UINT, DWORD, void*);
-    auto changeFilter = reinterpret_cast<ChangeFilterFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
-    if (!window_ || !changeFilter)
-        return false;
-    const DWORD kAllow = 1;  // MSGFLT_ALLOW
-    if (!changeFilter(window_, msg, kAllow, nullptr)) {
-        logger::doLog(logger::kError, L"WindowIPC allow message %d failed, last error = %d", msg, GetLastError());
-        return false;
-    }
-    return true;
+    return usystem::allowMessage(window_, msg);
 }
 
 bool WindowIPC::open(const std::wstring& name) {

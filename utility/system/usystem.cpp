@@ -150,4 +150,19 @@ void usystem::showWndOnTop(HWND window) {
     SetForegroundWindow(window);
 }
 
+bool usystem::allowMessage(HWND window, unsigned msg) {
+    typedef BOOL(WINAPI * ChangeFilterFn)(HWND, UINT, DWORD, void*);
+    auto changeFilter = reinterpret_cast<ChangeFilterFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+    if (!window || !changeFilter)
+        return false;
+    const DWORD kAllow = 1;  // MSGFLT_ALLOW
+    if (!changeFilter(window, msg, kAllow, nullptr)) {
+        logger::doLog(logger::kError, L"allow message %d failed, last error = %d", msg,
+                      static_cast<int>(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace utility

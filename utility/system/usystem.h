@@ -39,6 +39,10 @@ public:
 
     // Brings the window to the foreground, restored and in front of others.
     static void showWndOnTop(HWND window);
+
+    // Lets the message reach the window from less privileged processes
+    // (Windows 7 and later; older systems have no such filter).
+    static bool allowMessage(HWND window, unsigned msg);
 };
 
 }  // namespace utility

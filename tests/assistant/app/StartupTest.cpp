@@ -102,6 +102,7 @@ TEST_F(StartupTest, RunsTheStartSequenceTheLoopAndTheEndSequence) {
         L"show main",
         L"init ipc",
         L"init tray icon",
+        L"addTrayIcon",
         L"save game. size = 0",
         L"******************* assistant end *************",
     };
@@ -219,6 +220,73 @@ TEST_F(StartupTest, RunsWithoutRestartWhenStartedWithAdmin) {
     ASSERT_TRUE(PostThreadMessageW(app.threadId, WM_QUIT, 0, 0));
     ASSERT_EQ(0, app.wait(30000));
     EXPECT_EQ(1, logCount(L"--"));
+}
+
+}  // namespace
+
+namespace {
+
+// The top-level window of a class that belongs to the process.
+HWND windowOf(DWORD processId, const wchar_t* className) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == processId)
+            return w;
+    }
+    return nullptr;
+}
+
+TEST_F(StartupTest, TrayIconShowsTheWindowOpensTheMenuAndComesBackWithTheTaskbar) {
+    test::Child app;
+    ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" --admin", app));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"addTrayIcon"); }, 30000));
+    const HWND tray = windowOf(app.processId, L"KTAssistantTrayiconFrame");
+    const HWND main = windowOf(app.processId, L"assistantMainWindow");
+    ASSERT_NE(nullptr, tray);
+    ASSERT_NE(nullptr, main);
+    EXPECT_FALSE(IsWindowVisible(tray));
+
+    // The first left click and a double click both bring the hidden window back.
+    for (LPARAM mouse : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+        ShowWindow(main, SW_HIDE);
+        ASSERT_FALSE(IsWindowVisible(main));
+        PostMessageW(tray, 40345, 8192, mouse);
+        EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 10000)) << mouse;
+    }
+
+    // A new taskbar gets the icon again.
+    PostMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(test::pumpUntil([] { return logCount(L"addTrayIcon") == 2; }, 10000));
+
+    // The right button opens the menu with "退出" while the window is hidden;
+    // its last item ends the program.
+    ShowWindow(main, SW_HIDE);
+    PostMessageW(tray, 40345, 8192, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            menu = windowOf(app.processId, L"assistantupdateframe");
+            return menu && IsWindowVisible(menu);
+        },
+        10000));
+    RECT rc{};
+    GetWindowRect(menu, &rc);
+    EXPECT_EQ(229, rc.bottom - rc.top);
+    EXPECT_EQ(110, rc.right - rc.left);
+    PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 229 - 16));
+    EXPECT_EQ(0, app.wait(30000));
+}
+
+TEST_F(StartupTest, TrayQuitCommandEndsTheProgram) {
+    test::Child app;
+    ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" --admin", app));
+    ASSERT_TRUE(test::pumpUntil([] { return logHas(L"addTrayIcon"); }, 30000));
+    const HWND tray = windowOf(app.processId, L"KTAssistantTrayiconFrame");
+    ASSERT_NE(nullptr, tray);
+    PostMessageW(tray, WM_COMMAND, 9360, 0);
+    EXPECT_EQ(0, app.wait(30000));
 }
 
 }  // namespace

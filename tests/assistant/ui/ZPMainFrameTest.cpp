@@ -5,6 +5,9 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/app/Preferences.h"
+#include "assistant/services/SystemTools.h"
+#include "assistant/ui/ZPControlContext.h"
+#include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/browser/CExtenalDispatch.h"
@@ -265,7 +268,8 @@ TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances)
     frame_->selectGame(L"com.paused.game", 0);
     EXPECT_EQ(std::vector<std::wstring>{L"MENU_DEL"}, frame_->menuItems());
     frame_->selectGame(kPackage, 0);
-    EXPECT_EQ((std::vector<std::wstring>{L"MENU_APP", L"MENU_DEL", L"MENU_ADD"}), frame_->menuItems());
+    EXPECT_EQ((std::vector<std::wstring>{L"MENU_APP", L"MENU_DEL", L"MENU_ADD", L"", L"MENU_SHORTCUT"}),
+              frame_->menuItems());
 
     frame_->onMenuItem(L"MENU_APP");
     ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance0", L"foreground") == kPackage; },
@@ -296,8 +300,53 @@ TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances)
     EXPECT_EQ(388, find(L"downloadPlayerProcess")->GetFixedWidth());
 }
 
+TEST_F(MainFrameTest, TileMenuIsThePopupMenuAndItsShortcutEntryMakesADesktopShortcut) {
+    CoInitialize(nullptr);
+    addRecord(kPackage, L"设置", 100, 100);
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    ZPGameItemContainer* tile = frame_->gameList().tile(kPackage);
+    ASSERT_NE(nullptr, tile);
+    POINT at{200, 220};
+    SendMessageW(frame_->GetHWND(), ZPControlContext::kLabelButtonRightDown,
+                 reinterpret_cast<WPARAM>(tile->label()), MAKELPARAM(at.x, at.y));
+    ZPMenuWnd* menu = ZPMenuWnd::current();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(2 + 4 * 32 + 1, menu->menuHeight());
+    EXPECT_EQ(L"MENU_ADD", menu->itemAt(2 + 3 * 32 - 5));
+    EXPECT_EQ(L"MENU_SHORTCUT", menu->itemAt(2 + 3 * 32 + 1));
+    RECT rc{};
+    GetWindowRect(menu->GetHWND(), &rc);
+    ClientToScreen(frame_->GetHWND(), &at);
+    EXPECT_EQ(at.x, rc.left);
+    EXPECT_EQ(at.y, rc.top);
+
+    const std::wstring link = systemtools::desktopDir() + L"\\设置.lnk";
+    DeleteFileW(link.c_str());
+    const HWND menuWindow = menu->GetHWND();
+    SendMessageW(menuWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, menu->menuHeight() - 10));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(link.c_str()));
+    EXPECT_TRUE(test::pumpUntil([&] { return !IsWindow(menuWindow); }, 3000));
+    DeleteFileW(link.c_str());
+
+    // The title bar's menu button opens the main menu below its left corner.
+    std::vector<POINT> opened;
+    frame_->showMainMenu = [&](int x, int y) { opened.push_back(POINT{x, y}); };
+    const RECT button = find(L"titlemenubtn")->GetPos();
+    mouse(WM_MOUSEMOVE, centre(button));
+    mouse(WM_LBUTTONDOWN, centre(button));
+    mouse(WM_LBUTTONUP, centre(button));
+    POINT corner{button.left, button.bottom};
+    ClientToScreen(frame_->GetHWND(), &corner);
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(corner.x, opened[0].x);
+    EXPECT_EQ(corner.y, opened[0].y);
+    CoUninitialize();
+}
+
 TEST_F(MainFrameTest, CloseButtonFollowsTheStoredChoice) {
     ASSERT_NO_FATAL_FAILURE(open(false));
+    int reminders = 0;
+    frame_->showExitWindow = [&] { ++reminders; };
     struct Case {
         const char* setting;  // "" = no setting file
         bool hidden;
@@ -317,14 +366,14 @@ TEST_F(MainFrameTest, CloseButtonFollowsTheStoredChoice) {
                                         std::string("[setting]\r\nexit=") + c.setting + "\r\n"));
         }
         frame_->ShowWindow(true, true);
-        questions_.clear();
+        reminders = 0;
         frame_->closeByRule();
         test::pumpFor(200);
         EXPECT_EQ(c.closed, !IsWindow(frame_->GetHWND()));
         if (!c.closed) {
             EXPECT_EQ(c.hidden, !IsWindowVisible(frame_->GetHWND()));
         }
-        EXPECT_EQ(c.asked, questions_.size() == 1);
+        EXPECT_EQ(c.asked, reminders == 1);
     }
 }
 
