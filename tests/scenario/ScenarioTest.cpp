@@ -349,13 +349,13 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     EXPECT_EQ(whole, test::readFile(paused.apkpath)) << "the resumed file differs from the served one";
     const Game ready = gameIn(w.gameList(), kCenterPackage);
     EXPECT_EQ(kCenterActivity, ready.activity);
-    EXPECT_EQ(std::to_wstring(whole.size()), ready.totalsize);
-    EXPECT_EQ(ready.totalsize, ready.recvsize);
+    EXPECT_EQ(L"1", ready.downloaded);
+    EXPECT_EQ(ready.totalsize, ready.recvsize) << "the record is not complete";
     // Two requests: the first from the start, the second from where the
     // first was cut.
     const std::vector<std::string> ranges = test::WebStub::rangesOf("apk/io.appium.settings.apk");
     ASSERT_EQ(2u, ranges.size());
-    EXPECT_EQ("-", ranges[0]);
+    EXPECT_EQ("bytes=0-", ranges[0]);
     EXPECT_NE(std::string::npos, ranges[1].find("bytes=" + std::to_string(kCutAt) + "-")) << ranges[1];
     EXPECT_TRUE(logHas("from web: add game. size = 5"));
 }
