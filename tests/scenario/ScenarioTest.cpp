@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "installer/InstallConstants.h"
@@ -376,8 +377,10 @@ TEST_F(Scenario, AGameStartsInTheEmulator) {
 // game.
 TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
     killAssistant();
-    // A large library, so that a save takes long enough to be caught.
-    const int kExtra = 5000;
+    // A large game list, so that a save takes long enough to be caught: few
+    // records (each is a tile to build at start-up) with long addresses.
+    const int kExtra = 60;
+    const std::wstring longQuery(40000, L'q');
     utility::XmlDocument doc;
     ASSERT_TRUE(doc.loadFromFile(w.gameList()));
     utility::XmlElement* root = doc.rootElement();
@@ -393,7 +396,7 @@ TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
                                                                   {L"installed", L"1"},
                                                                   {L"package", L"com.example.game" + n},
                                                                   {L"activity", L"com.example.game" + n + L".Main"},
-                                                                  {L"url", L""},
+                                                                  {L"url", L"http://127.0.0.1/" + n + L"?" + longQuery},
                                                                   {L"apkpath", L""},
                                                                   {L"recvsize", L"100"},
                                                                   {L"totalsize", L"100"},
@@ -405,13 +408,19 @@ TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
     ASSERT_TRUE(doc.saveToFile(w.gameList()));
     ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
 
-    // A new game makes the assistant save the list; it is ended as soon as
-    // the new list is being written.
+    // A new game makes the assistant save the list (inside the page's call,
+    // so the call is made from another thread); the assistant is ended as
+    // soon as the new list is being written.
     const std::wstring temp = w.gameList() + L".tmp";
-    ASSERT_EQ(S_OK, pageCall({L"downloadGame", L"com.example.saved", L"\x5B58\x6863",
-                              test::WebStub::url(L"/apk/com.example.saved.apk"), L"", L"1003"}));
-    const bool caught = test::pumpUntil([&] { return installtest::exists(temp); }, 10000);
+    std::thread page([this] {
+        pageCall({L"downloadGame", L"com.example.saved", L"\x5B58\x6863",
+                  test::WebStub::url(L"/apk/com.example.saved.apk"), L"", L"1003"});
+    });
+    bool caught = false;
+    for (DWORD start = GetTickCount(); !caught && GetTickCount() - start < 30000;)
+        caught = installtest::exists(temp);
     killAssistant();
+    page.join();
     std::cout << (caught ? "ended while the list was written" : "the save ended before it was caught") << std::endl;
 
     const int after = recordCount(w.gameList());
