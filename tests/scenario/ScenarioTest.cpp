@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "assistant/ui/browser/PageCallStandIn.h"
 #include "installer/InstallConstants.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/installer/InstallTestSupport.h"
@@ -34,7 +35,6 @@ const wchar_t kCenterActivity[] = L"io.appium.settings.Settings";
 // The catalogue's game comes in two pieces: the stand-in closes the first
 // answer after this many bytes, the resumed request fetches the rest.
 const int kCutAt = 2000000;
-const DWORD kPageCallData = 0x5A50;  // the assistant's test-build page-call door
 
 std::wstring inQuotes(const std::wstring& path) {
     return L"\"" + path + L"\"";
@@ -131,10 +131,6 @@ int recordCount(const std::wstring& listPath) {
     return doc.rootElement()->childCount();
 }
 
-std::wstring registryString(HKEY root, const std::wstring& key, const wchar_t* name) {
-    return installtest::readString(root, key, name);
-}
-
 // What the scenario carries from one step to the next.
 struct World {
     std::wstring installFolder;  // with a trailing backslash
@@ -199,7 +195,7 @@ protected:
         std::wstring text;
         for (const std::wstring& part : call)
             text += (text.empty() ? L"" : L"\n") + part;
-        COPYDATASTRUCT data{kPageCallData, static_cast<DWORD>(text.size() * sizeof(wchar_t)), &text[0]};
+        COPYDATASTRUCT data{pubfunc::kPageCallData, static_cast<DWORD>(text.size() * sizeof(wchar_t)), &text[0]};
         DWORD_PTR answer = static_cast<DWORD_PTR>(E_FAIL);
         if (!SendMessageTimeoutW(w.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
                                  &answer))
@@ -249,7 +245,7 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
         ASSERT_TRUE(test::startChild(inQuotes(test::binDir() + L"zpmkinstall.exe") + L" --silence", installer));
         ASSERT_EQ(0, installer.wait(120000));
     }
-    w.installFolder = registryString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir");
+    w.installFolder = installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir");
     ASSERT_EQ(kInstallFolder, w.installFolder);
 
     // Every shipped file, whole; nothing of the ended attempt remains.
@@ -262,10 +258,10 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
         EXPECT_EQ(test::readFile(installtest::payloadDir() + name), test::readFile(w.installFolder + name))
             << narrow(name);
 
-    EXPECT_EQ(std::wstring(kTitle), registryString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
-    EXPECT_EQ(L"ktapp", registryString(HKEY_CLASSES_ROOT, L".apk", nullptr));
+    EXPECT_EQ(std::wstring(kTitle), installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
     EXPECT_EQ(inQuotes(w.installFolder + L"zpmarket.exe") + L" apk=%1",
-              registryString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
+              installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
     EXPECT_TRUE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
 
     // The emulator is another product, installed by its own installer.
@@ -288,7 +284,7 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
 TEST_F(Scenario, OpeningAnApkStartsTheAssistantAndAddsTheGame) {
     const std::wstring apk = test::makeTempDir(L"downloads") + L"\\" + kLocalPackage + L".apk";
     ASSERT_TRUE(CopyFileW(fixture(L"apk\\io.appium.android.apis.apk").c_str(), apk.c_str(), FALSE));
-    std::wstring command = registryString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr);
+    std::wstring command = installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr);
     const size_t placeholder = command.find(L"%1");
     ASSERT_NE(std::wstring::npos, placeholder);
     command.replace(placeholder, 2, apk);
@@ -298,8 +294,7 @@ TEST_F(Scenario, OpeningAnApkStartsTheAssistantAndAddsTheGame) {
     ASSERT_NO_FATAL_FAILURE(startAssistant(args));
 
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::fakeState(w.emulatorFolder, L"instance0", L"packages").find(kLocalPackage) != std::wstring::npos; },
-        120000))
+        [&] { return w.instancePackages().find(kLocalPackage) != std::wstring::npos; }, 120000))
         << "the game never reached the emulator";
     ASSERT_TRUE(test::pumpUntil([&] { return !gameIn(w.gameList(), kLocalPackage).activity.empty(); }, 30000));
     const Game game = gameIn(w.gameList(), kLocalPackage);
@@ -449,8 +444,8 @@ TEST_F(Scenario, UninstallTakesTheProductAway) {
     EXPECT_NE(-1, w.assistant->wait(10000)) << "the assistant still runs";
     w.assistant.reset();
 
-    EXPECT_EQ(L"", registryString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir"));
-    EXPECT_EQ(L"", registryString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
     EXPECT_FALSE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
     EXPECT_FALSE(readUtf16(uninstallLog).empty());
     EXPECT_TRUE(installtest::exists(w.emulatorFolder + L"\\zpplayer.exe"));
