@@ -87,9 +87,14 @@ void ZPDownloader::transfer() {
     if (worker_->isShutdown())
         return;
     // Paused or failed: the owner learns the bytes now on disk, and a failure.
+    // A failed transfer counts as paused, as its owner shows it, so that the
+    // user's resume continues from the kept bytes instead of being taken for
+    // a pause of a transfer that no longer runs.
     reportHeldProgress();
-    if (!finished_ && !paused_)
+    if (!finished_ && !paused_) {
+        paused_ = true;
         sink_->onFailed();
+    }
 }
 
 void ZPDownloader::reportHeldProgress() {

@@ -29,7 +29,8 @@ public:
         virtual void onProgress(int received, int total) = 0;
         // The file is complete under its final name.
         virtual void onFinished(std::wstring path) = 0;
-        // The transfer failed; the partial file is kept for a resume.
+        // The transfer failed; the partial file is kept and the downloader
+        // is paused, so resume continues it.
         virtual void onFailed() = 0;
     };
 

@@ -17,6 +17,9 @@
 #include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/ZPMessageboxEx.h"
 #include "assistant/ui/browser/CWebBrowser.h"
+#ifdef ZP_PAGE_CALL_STANDIN
+#include "assistant/ui/browser/PageCallStandIn.h"
+#endif
 #include "assistant/ui/msg/MessageBox.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -155,6 +158,11 @@ LRESULT ZPMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+#ifdef ZP_PAGE_CALL_STANDIN
+    case WM_COPYDATA:
+        return pubfunc::pageCall(*reinterpret_cast<const COPYDATASTRUCT*>(lParam), &gameCenter_,
+                                 ZPGameCenter::pageUrl());
+#endif
     case WM_COMMAND:
         if (LOWORD(wParam) == kDeleteSelectedCommand) {
             if (games_.find(selectedPackage_, selectedIndex_))

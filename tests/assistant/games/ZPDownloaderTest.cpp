@@ -248,6 +248,26 @@ TEST_F(ZPDownloaderTest, CutsAtManyPointsThenResumeEndIdentical) {
     EXPECT_TRUE(test::readFile(path_) == source_);
 }
 
+// The user's resume of a transfer that failed (the tile shows it paused)
+// fetches the rest; it is never taken for a pause.
+TEST_F(ZPDownloaderTest, AFailedTransferIsPausedAndResumeFinishesIt) {
+    std::wstring url = publish("failed.apk", 300000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url + L"?cut=160000", path_);
+    ASSERT_TRUE(sink.awaitEnd());
+    ASSERT_EQ(1, sink.failed);
+    EXPECT_TRUE(downloader.isPaused());
+
+    // The address still cuts after 160000 bytes, more than the rest.
+    downloader.resume();
+    ASSERT_TRUE(sink.awaitEnd());
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_FALSE(downloader.isPaused());
+    EXPECT_TRUE(test::readFile(path_) == source_);
+    EXPECT_EQ((std::vector<std::string>{"bytes=0-", "bytes=160000-"}), ranges());
+}
+
 TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
     std::wstring url = publish("pause.apk", 400000);
     Recorder sink;

@@ -151,13 +151,16 @@ TEST_F(GameListTest, ProgressIsShownAtMostOnceASecondButTheEndAlways) {
 
 TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_TRUE(list_->addDownloadTile(L"com.p", L"P", L"http://127.0.0.1:9/p.apk", L"", L""));
+    // A slow transfer, so that it still runs while the requests come.
+    ASSERT_TRUE(test::WebStub::publish("slow-p.apk", test::patternBytes(1 << 20, 7)));
+    const std::wstring url = test::WebStub::url(L"/slow-p.apk?delay=200");
+    ASSERT_TRUE(list_->addDownloadTile(L"com.p", L"P", url, L"", L""));
     list_->onDownloadButtonClick(L"com.p");
     EXPECT_EQ(GamePaused, games_->find(L"com.p", 0)->status);
-    EXPECT_FALSE(list_->addDownloadTile(L"com.p", L"P", L"http://127.0.0.1:9/p.apk", L"", L""));
+    EXPECT_FALSE(list_->addDownloadTile(L"com.p", L"P", url, L"", L""));
     EXPECT_EQ(GameDownloading, games_->find(L"com.p", 0)->status);
     EXPECT_FALSE(list_->tile(L"com.p")->downloader()->isPaused());
-    EXPECT_FALSE(list_->addDownloadTile(L"com.p", L"P", L"http://127.0.0.1:9/p.apk", L"", L""));
+    EXPECT_FALSE(list_->addDownloadTile(L"com.p", L"P", url, L"", L""));
     EXPECT_FALSE(list_->tile(L"com.p")->downloader()->isPaused()) << "a running download is left alone";
 
     // An APK already in the "apk" folder is installed without a download.

@@ -1,0 +1,455 @@
+// The product as a user meets it, in a Wine prefix of its own: the real
+// installer puts it in place, the assistant runs from the install folder
+// beside the emulator stand-in and the web stand-in's game-center catalogue,
+// and the uninstaller it installed takes it away again. The steps run in
+// file order and build on each other; each one checks what the programs left
+// in files, the registry, their logs and the stand-ins' records.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assistant/ui/browser/PageCallStandIn.h"
+#include "installer/InstallConstants.h"
+#include "tests/fakes/FakeEmulator.h"
+#include "tests/installer/InstallTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WebStub.h"
+#include "utility/system/ufile.h"
+#include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlElement.h"
+
+namespace {
+
+const wchar_t kInstallFolder[] = L"C:\\Morlex\\assistant\\";
+const wchar_t kTitle[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // "澄枫手游助手"
+const wchar_t kLocalPackage[] = L"io.appium.android.apis";
+const wchar_t kCenterPackage[] = L"io.appium.settings";
+const wchar_t kCenterActivity[] = L"io.appium.settings.Settings";
+// The catalogue's game comes in two pieces: the stand-in closes the first
+// answer after this many bytes, the resumed request fetches the rest.
+const int kCutAt = 2000000;
+
+std::wstring inQuotes(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
+
+std::wstring fixture(const std::wstring& name) {
+    return std::wstring(ZP_FIXTURE_DIR) + name;
+}
+
+// The log files are UTF-16LE; the checks look for English log texts.
+std::string readUtf16(const std::wstring& path) {
+    const std::string bytes = test::readFile(path);
+    if (bytes.size() < 2)
+        return std::string();
+    const auto* text = reinterpret_cast<const wchar_t*>(bytes.data());
+    int chars = static_cast<int>(bytes.size() / 2);
+    if (text[0] == 0xFEFF) {
+        ++text;
+        --chars;
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, chars, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, chars, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring assistantLog() {
+    return utility::ufile::appdataDir() + L"\\Morlex2\\log\\zpassistant.log";
+}
+
+// The visible main window of the assistant process; null while there is none.
+HWND mainWindow(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t title[64] = {};
+            GetWindowTextW(window, title, 64);
+            if (owner != s->processId || !IsWindowVisible(window) || std::wstring(title) != kTitle)
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// One record of a "gamelist.xml"; empty attributes when it is not there.
+struct Game {
+    bool found = false;
+    std::wstring installed, activity, apkpath, recvsize, totalsize, downloaded;
+};
+
+Game gameIn(const std::wstring& listPath, const std::wstring& package) {
+    Game game;
+    utility::XmlDocument doc;
+    if (!doc.loadFromFile(listPath) || !doc.rootElement())
+        return game;
+    const utility::XmlElement* root = doc.rootElement();
+    for (int i = 0; i < root->childCount(); ++i) {
+        const utility::XmlElement* e = root->child(i);
+        if (e->attribute(L"package") != package || e->attribute(L"vmIndex") != L"0")
+            continue;
+        game.found = true;
+        game.installed = e->attribute(L"installed");
+        game.activity = e->attribute(L"activity");
+        game.apkpath = e->attribute(L"apkpath");
+        game.recvsize = e->attribute(L"recvsize");
+        game.totalsize = e->attribute(L"totalsize");
+        game.downloaded = e->attribute(L"downloaded");
+        break;
+    }
+    return game;
+}
+
+// The number of records, or -1 when the file is not a whole game list.
+int recordCount(const std::wstring& listPath) {
+    utility::XmlDocument doc;
+    if (!doc.loadFromFile(listPath) || !doc.rootElement() || doc.rootElement()->name() != L"games")
+        return -1;
+    return doc.rootElement()->childCount();
+}
+
+// What the scenario carries from one step to the next.
+struct World {
+    std::wstring installFolder;  // with a trailing backslash
+    std::wstring emulatorFolder;
+    std::unique_ptr<installtest::OwnedChild> assistant;
+    HWND window = nullptr;
+
+    std::wstring gameList() const { return installFolder + L"gamelist.xml"; }
+    std::string emulatorCalls() const { return test::readFile(test::fakeCallsPath(emulatorFolder)); }
+    std::wstring instancePackages() const { return test::fakeState(emulatorFolder, L"instance0", L"packages"); }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A step that finds its ground missing stops here instead of failing
+        // in ways that only repeat the first failure.
+        if (broken())
+            GTEST_SKIP() << "an earlier step failed";
+    }
+    void TearDown() override {
+        if (HasFatalFailure() || HasNonfatalFailure())
+            broken() = true;
+    }
+    static bool& broken() {
+        static bool value = false;
+        return value;
+    }
+
+    World& w = world();
+
+    // Starts the installed assistant with args, as the desktop shortcut or the
+    // shell does, and waits for its main window.
+    void startAssistant(const std::wstring& args) {
+        w.assistant = std::make_unique<installtest::OwnedChild>();
+        ASSERT_TRUE(test::startChild(inQuotes(w.installFolder + L"zpmarket.exe") + args, *w.assistant,
+                                     w.installFolder));
+        ASSERT_TRUE(test::pumpUntil([&] { return (w.window = mainWindow(w.assistant->processId)) != nullptr; },
+                                    60000))
+            << "no main window";
+    }
+
+    // Ends the assistant as a crash or the task manager does: no shutdown, no
+    // last save.
+    void killAssistant() {
+        if (w.assistant && w.assistant->process) {
+            TerminateProcess(w.assistant->process, 9);
+            w.assistant->wait(10000);
+        }
+        w.assistant.reset();
+        w.window = nullptr;
+    }
+
+    // The game-center page's window.external call, made in the running
+    // assistant (see the page-call door of its test build).
+    HRESULT pageCall(const std::vector<std::wstring>& call) {
+        std::wstring text;
+        for (const std::wstring& part : call)
+            text += (text.empty() ? L"" : L"\n") + part;
+        COPYDATASTRUCT data{pubfunc::kPageCallData, static_cast<DWORD>(text.size() * sizeof(wchar_t)), &text[0]};
+        DWORD_PTR answer = static_cast<DWORD_PTR>(E_FAIL);
+        if (!SendMessageTimeoutW(w.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                                 &answer))
+            return E_FAIL;
+        return static_cast<HRESULT>(answer);
+    }
+
+    static bool logHas(const std::string& text) {
+        return readUtf16(assistantLog()).find(text) != std::string::npos;
+    }
+};
+
+// The user cancels the first installation half way (the installer is ended
+// while it writes the install folder): no installed file is left half
+// written, and the next installation goes through.
+TEST_F(Scenario, InstallerEndedHalfWayLeavesNoHalfWrittenFile) {
+    const std::wstring folder = kInstallFolder;
+    ASSERT_FALSE(installtest::exists(folder)) << "the prefix is not new";
+    // Under Wine the installer's own choice of a drive falls on Z:, the Linux
+    // root (C: fails its hot-plug query, Z: cannot be opened and so stays):
+    // the folder is where an earlier installation would have registered it.
+    installtest::registerFolder(folder);
+    installtest::OwnedChild installer;
+    ASSERT_TRUE(test::startChild(inQuotes(test::binDir() + L"zpmkinstall.exe") + L" --silence", installer));
+    // Ended as soon as the first file appears: the extraction is under way.
+    bool caught = test::pumpUntil(
+        [&] { return !installtest::fileNames(folder).empty() || installer.wait(0) != -1; }, 60000);
+    TerminateProcess(installer.process, 1);
+    installer.wait(10000);
+    ASSERT_TRUE(caught);
+
+    const std::vector<std::wstring> payload = installtest::payloadNames();
+    const std::vector<std::wstring> left = installtest::fileNames(folder);
+    std::cout << "ended with " << left.size() << " of " << payload.size() << " files in place" << std::endl;
+    for (const std::wstring& name : left) {
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, L".zptmp") == 0)
+            continue;  // an unfinished file under its temporary name
+        ASSERT_NE(payload.end(), std::find(payload.begin(), payload.end(), name)) << narrow(name);
+        EXPECT_EQ(test::readFile(installtest::payloadDir() + name), test::readFile(folder + name))
+            << narrow(name) << " is half written";
+    }
+}
+
+TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
+    {
+        installtest::OwnedChild installer;
+        ASSERT_TRUE(test::startChild(inQuotes(test::binDir() + L"zpmkinstall.exe") + L" --silence", installer));
+        ASSERT_EQ(0, installer.wait(120000));
+    }
+    w.installFolder = installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir");
+    ASSERT_EQ(kInstallFolder, w.installFolder);
+
+    // Every shipped file, whole; nothing of the ended attempt remains.
+    std::vector<std::wstring> payload = installtest::payloadNames();
+    std::vector<std::wstring> installed = installtest::fileNames(w.installFolder);
+    std::sort(payload.begin(), payload.end());
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(payload, installed);
+    for (const std::wstring& name : payload)
+        EXPECT_EQ(test::readFile(installtest::payloadDir() + name), test::readFile(w.installFolder + name))
+            << narrow(name);
+
+    EXPECT_EQ(std::wstring(kTitle), installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
+    EXPECT_EQ(inQuotes(w.installFolder + L"zpmarket.exe") + L" apk=%1",
+              installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
+    EXPECT_TRUE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
+
+    // The emulator is another product, installed by its own installer.
+    wchar_t local[MAX_PATH] = {};
+    ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local));
+    w.emulatorFolder = std::wstring(local) + L"\\Morlex Player";
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", w.emulatorFolder));
+    EXPECT_TRUE(installtest::exists(w.emulatorFolder + L"\\zpplayer.exe"));
+
+    // The assistant reaches the web services at the stand-in's address.
+    const std::wstring web = test::WebStub::url(L"");
+    const std::wstring settings = w.installFolder + L"setting.ini";
+    for (const wchar_t* key : {L"api", L"page", L"feed"})
+        ASSERT_TRUE(WritePrivateProfileStringW(L"web", key, web.c_str(), settings.c_str()));
+}
+
+// The user opens an APK file: the shell runs the command the installer
+// registered for ".apk", which starts the assistant with the file; the game
+// goes into the library and into the emulator.
+TEST_F(Scenario, OpeningAnApkStartsTheAssistantAndAddsTheGame) {
+    const std::wstring apk = test::makeTempDir(L"downloads") + L"\\" + kLocalPackage + L".apk";
+    ASSERT_TRUE(CopyFileW(fixture(L"apk\\io.appium.android.apis.apk").c_str(), apk.c_str(), FALSE));
+    std::wstring command = installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr);
+    const size_t placeholder = command.find(L"%1");
+    ASSERT_NE(std::wstring::npos, placeholder);
+    command.replace(placeholder, 2, apk);
+    const std::wstring program = inQuotes(w.installFolder + L"zpmarket.exe");
+    ASSERT_EQ(0u, command.find(program));
+    const std::wstring args = command.substr(program.size());
+    ASSERT_NO_FATAL_FAILURE(startAssistant(args));
+
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return w.instancePackages().find(kLocalPackage) != std::wstring::npos; }, 120000))
+        << "the game never reached the emulator";
+    ASSERT_TRUE(test::pumpUntil([&] { return !gameIn(w.gameList(), kLocalPackage).activity.empty(); }, 30000));
+    const Game game = gameIn(w.gameList(), kLocalPackage);
+    EXPECT_EQ(L"1", game.downloaded);
+    EXPECT_EQ(L"io.appium.android.apis.ApiDemos", game.activity);
+    EXPECT_NE(std::string::npos, w.emulatorCalls().find("installapk")) << w.emulatorCalls();
+
+    const std::string log = readUtf16(assistantLog());
+    EXPECT_NE(std::string::npos, log.find("zpassistant start"));
+    EXPECT_NE(std::string::npos, log.find("cmd line is " + narrow(args.substr(1))));
+    EXPECT_NE(std::string::npos, log.find("show main"));
+}
+
+// A second start while the assistant runs only brings the first one up.
+TEST_F(Scenario, ASecondStartHandsOverToTheRunningAssistant) {
+    installtest::OwnedChild second;
+    ASSERT_TRUE(test::startChild(inQuotes(w.installFolder + L"zpmarket.exe"), second, w.installFolder));
+    EXPECT_EQ(0, second.wait(60000));
+    EXPECT_TRUE(test::pumpUntil([] { return logHas("already exit"); }, 10000));
+    EXPECT_TRUE(test::pumpUntil([] { return logHas("onHandleWindowIPC, msg = 1115"); }, 10000));
+    EXPECT_EQ(-1, w.assistant->wait(0)) << "the first assistant ended";
+    EXPECT_EQ(w.window, mainWindow(w.assistant->processId));
+}
+
+// The game center's "downloadGame": the stand-in cuts the transfer, the tile
+// stops paused with the part kept, and the page's second "downloadGame" (the
+// user's click on the paused game) fetches only the rest. The whole APK is
+// then installed into the emulator.
+TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
+    const std::wstring url = test::WebStub::url(L"/apk/io.appium.settings.apk?cut=" + std::to_wstring(kCutAt));
+    const std::wstring icon = test::WebStub::url(L"/icon/io.appium.settings.png");
+    const std::vector<std::wstring> download{L"downloadGame", kCenterPackage, L"\x8BBE\x7F6E", url, icon, L"1001"};
+    ASSERT_EQ(S_OK, pageCall(download));
+
+    ASSERT_TRUE(test::pumpUntil([] { return logHas("game download failed package = io.appium.settings"); }, 60000));
+    const Game paused = gameIn(w.gameList(), kCenterPackage);
+    ASSERT_TRUE(paused.found);
+    ASSERT_FALSE(paused.apkpath.empty());
+    EXPECT_FALSE(installtest::exists(paused.apkpath)) << "a cut download is in place as if whole";
+
+    ASSERT_EQ(S_OK, pageCall(download));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return w.instancePackages().find(kCenterPackage) != std::wstring::npos; }, 120000))
+        << "the game never reached the emulator";
+    ASSERT_TRUE(test::pumpUntil([&] { return !gameIn(w.gameList(), kCenterPackage).activity.empty(); }, 30000));
+
+    const std::string whole = test::readFile(fixture(L"apk\\io.appium.settings.apk"));
+    EXPECT_EQ(whole, test::readFile(paused.apkpath)) << "the resumed file differs from the served one";
+    const Game ready = gameIn(w.gameList(), kCenterPackage);
+    EXPECT_EQ(kCenterActivity, ready.activity);
+    EXPECT_EQ(L"1", ready.downloaded);
+    EXPECT_EQ(ready.totalsize, ready.recvsize) << "the record is not complete";
+    // Two requests: the first from the start, the second from where the
+    // first was cut.
+    const std::vector<std::string> ranges = test::WebStub::rangesOf("apk/io.appium.settings.apk");
+    ASSERT_EQ(2u, ranges.size());
+    EXPECT_EQ("bytes=0-", ranges[0]);
+    EXPECT_NE(std::string::npos, ranges[1].find("bytes=" + std::to_string(kCutAt) + "-")) << ranges[1];
+    EXPECT_TRUE(logHas("from web: add game. size = 5"));
+}
+
+// The page's "startGame": the emulator's instance brings the game's activity
+// to the front.
+TEST_F(Scenario, AGameStartsInTheEmulator) {
+    ASSERT_EQ(S_OK, pageCall({L"startGame", kCenterPackage}));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::fakeState(w.emulatorFolder, L"instance0", L"foreground") == kCenterPackage; }, 60000));
+    EXPECT_NE(std::string::npos, w.emulatorCalls().find("am start -n io.appium.settings/io.appium.settings.Settings"))
+        << w.emulatorCalls();
+    EXPECT_TRUE(logHas("from web: start app. size = 1"));
+}
+
+// The assistant is ended while it writes a large game list: the list on
+// disk is the old one or the new one, whole, and the next start has every
+// game.
+TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
+    killAssistant();
+    // A large game list, so that a save takes long enough to be caught: few
+    // records (each is a tile to build at start-up) with long addresses.
+    const int kExtra = 60;
+    const std::wstring longQuery(40000, L'q');
+    utility::XmlDocument doc;
+    ASSERT_TRUE(doc.loadFromFile(w.gameList()));
+    utility::XmlElement* root = doc.rootElement();
+    ASSERT_NE(nullptr, root);
+    const int before = root->childCount() + kExtra;
+    for (int i = 0; i < kExtra; ++i) {
+        auto game = std::make_unique<utility::XmlElement>(L"game");
+        const std::wstring n = std::to_wstring(i);
+        for (auto [name, value] :
+             std::vector<std::pair<const wchar_t*, std::wstring>>{{L"vmIndex", L"0"},
+                                                                  {L"gamename", L"\x6E38\x620F " + n},
+                                                                  {L"gameid", n},
+                                                                  {L"installed", L"1"},
+                                                                  {L"package", L"com.example.game" + n},
+                                                                  {L"activity", L"com.example.game" + n + L".Main"},
+                                                                  {L"url", L"http://127.0.0.1/" + n + L"?" + longQuery},
+                                                                  {L"apkpath", L""},
+                                                                  {L"recvsize", L"100"},
+                                                                  {L"totalsize", L"100"},
+                                                                  {L"downloaded", L"1"},
+                                                                  {L"iconUrl", L""}})
+            game->setAttribute(name, value);
+        root->addChild(std::move(game));
+    }
+    ASSERT_TRUE(doc.saveToFile(w.gameList()));
+    ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
+
+    // A new game makes the assistant save the list (inside the page's call,
+    // so the call is made from another thread); the assistant is ended as
+    // soon as the new list is being written.
+    const std::wstring temp = w.gameList() + L".tmp";
+    std::thread page([this] {
+        pageCall({L"downloadGame", L"com.example.saved", L"\x5B58\x6863",
+                  test::WebStub::url(L"/apk/com.example.saved.apk"), L"", L"1003"});
+    });
+    bool caught = false;
+    for (DWORD start = GetTickCount(); !caught && GetTickCount() - start < 30000;)
+        caught = installtest::exists(temp);
+    killAssistant();
+    page.join();
+    std::cout << (caught ? "ended while the list was written" : "the save ended before it was caught") << std::endl;
+
+    const int after = recordCount(w.gameList());
+    EXPECT_TRUE(after == before || after == before + 1) << after << " records, " << before << " before";
+    EXPECT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
+    EXPECT_TRUE(gameIn(w.gameList(), kLocalPackage).found);
+
+    // The next start reads the whole list.
+    ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
+    ASSERT_EQ(S_OK, pageCall({L"getVersion"}));
+    EXPECT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
+    EXPECT_GE(recordCount(w.gameList()), before);
+}
+
+// The uninstaller the installer put in place ends the running assistant and
+// takes the product away; the emulator, another product, stays.
+TEST_F(Scenario, UninstallTakesTheProductAway) {
+    const std::wstring uninstallLog = utility::ufile::appdataDir() + L"\\Morlex\\log\\zpassistantuninst.log";
+    {
+        installtest::OwnedChild uninstaller;
+        ASSERT_TRUE(test::startChild(inQuotes(w.installFolder + kUninstallerExe) + L" -silence", uninstaller));
+        EXPECT_EQ(0, uninstaller.wait(60000));
+    }
+    EXPECT_TRUE(test::pumpUntil([&] { return !installtest::exists(w.installFolder); }, 60000))
+        << "the install folder stays";
+    EXPECT_NE(-1, w.assistant->wait(10000)) << "the assistant still runs";
+    w.assistant.reset();
+
+    EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir"));
+    EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
+    EXPECT_FALSE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
+    EXPECT_FALSE(readUtf16(uninstallLog).empty());
+    EXPECT_TRUE(installtest::exists(w.emulatorFolder + L"\\zpplayer.exe"));
+    EXPECT_NE(std::wstring::npos, w.instancePackages().find(kCenterPackage));
+}
+
+}  // namespace
