@@ -7,6 +7,7 @@
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/ZPStatics.h"
+#include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "utility/log/logger.h"
@@ -81,11 +82,14 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     initIPC();
 
     logger::doLog(logger::kPerf, L"init tray icon");
+
+    ZPUpdateImpl::instance().checkUpdate(true);
     return true;
 }
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    ZPUpdateImpl::instance().stop();
     ZPStatics::instance().stop();
     // A duplicate instance and one that restarted itself hold a list that the
     // running instance may have changed since: only the running one saves.
@@ -95,6 +99,7 @@ void ZPAssistantImpl::uninit() {
     mainFrame_.reset();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
+    ZPUpdateImpl::instance().startUpdater();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");
 }
 
