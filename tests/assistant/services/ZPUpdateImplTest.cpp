@@ -83,6 +83,7 @@ protected:
 
     ZPUpdateFrame* window() { return update_->window(); }
     bool visible() { return window() && IsWindowVisible(window()->GetHWND()); }
+    bool downloadEnded() { return !window() || !window()->downloading(); }
     bool onPage(int page) { return window() && window()->currentPage() == page; }
     std::wstring text(const wchar_t* name) {
         windowkit::CControlUI* control = window()->GetPaintManager().FindControl(name);
@@ -199,8 +200,9 @@ TEST_F(ZPUpdateTest, ADownloadCutInTheMiddleLeavesTheWindowOnItsProgressAndNothi
     update_->checkUpdate(false);
     ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
     click(L"updateSureBtn");
-    ASSERT_TRUE(pumpUntil([&] { return !window()->downloading(); }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 30000));
     test::pumpFor(200);
+    ASSERT_NE(nullptr, window()) << "the download was taken as complete";
     EXPECT_EQ(3u, test::WebStub::rangesOf("upd-cut/updater.exe").size()) << "three attempts";
     EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
     EXPECT_FALSE(update_->updateReady());
@@ -217,8 +219,9 @@ TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsAFailedDownload) {
         update_->checkUpdate(false);
         ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
         click(L"updateSureBtn");
-        ASSERT_TRUE(pumpUntil([&] { return !window()->downloading(); }, 30000));
+        ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 30000));
         test::pumpFor(200);
+        ASSERT_NE(nullptr, window()) << "the download was taken as complete";
         EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size()) << "the same file is not fetched again";
         EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
         EXPECT_FALSE(update_->updateReady());
