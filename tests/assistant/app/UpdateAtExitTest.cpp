@@ -42,6 +42,15 @@ protected:
         marker_ = dir_ + L"\\program_ran.txt";
         updater_ = dir_ + L"\\澄枫助手更新.exe";
     }
+    void TearDown() override {
+        // An assistant left running by a failed test would be the running
+        // instance for every later one.
+        if (app_.process && app_.wait(0) == -1) {
+            TerminateProcess(app_.process, 1);
+            app_.wait(5000);
+        }
+        TempDirTest::TearDown();
+    }
 
     void serveNewer(const std::string& folder, Variant variant) {
         const std::wstring program = test::signing::program(L"zpfake_updater", variant);

@@ -118,6 +118,22 @@ protected:
         }
         return true;
     }
+    // Checks, accepts the newer version and waits for its download to end
+    // without the updater: the window stays on its progress page, nothing is
+    // ready, nothing is left on disk and the program goes on.
+    void acceptUntilTheDownloadFails() {
+        update_->checkUpdate(false);
+        ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
+        click(L"updateSureBtn");
+        ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 30000));
+        test::pumpFor(200);
+        ASSERT_NE(nullptr, window()) << "the download was taken as complete";
+        EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
+        EXPECT_FALSE(update_->updateReady());
+        EXPECT_FALSE(quitPosted_);
+        EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath()));
+        EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath() + L".download"));
+    }
     bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     std::unique_ptr<ZPUpdateImpl> update_;
@@ -197,18 +213,8 @@ TEST_F(ZPUpdateTest, AnAcceptedUpdateDownloadsTheSignedUpdaterAndThenEndsTheProg
 
 TEST_F(ZPUpdateTest, ADownloadCutInTheMiddleLeavesTheWindowOnItsProgressAndNothingReady) {
     ASSERT_NO_FATAL_FAILURE(serveNewer("upd-cut", Variant::Signed, "?cut=300000"));
-    update_->checkUpdate(false);
-    ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
-    click(L"updateSureBtn");
-    ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 30000));
-    test::pumpFor(200);
-    ASSERT_NE(nullptr, window()) << "the download was taken as complete";
+    ASSERT_NO_FATAL_FAILURE(acceptUntilTheDownloadFails());
     EXPECT_EQ(3u, test::WebStub::rangesOf("upd-cut/updater.exe").size()) << "three attempts";
-    EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
-    EXPECT_FALSE(update_->updateReady());
-    EXPECT_FALSE(quitPosted_);
-    EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath()));
-    EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath() + L".download"));
 }
 
 TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsAFailedDownload) {
@@ -216,17 +222,8 @@ TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsAFailedDownload) {
         SCOPED_TRACE(test::signing::variantName(variant));
         const std::string folder = "upd-" + utility::ustring::toString(test::signing::variantName(variant));
         ASSERT_NO_FATAL_FAILURE(serveNewer(folder, variant));
-        update_->checkUpdate(false);
-        ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
-        click(L"updateSureBtn");
-        ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 30000));
-        test::pumpFor(200);
-        ASSERT_NE(nullptr, window()) << "the download was taken as complete";
+        ASSERT_NO_FATAL_FAILURE(acceptUntilTheDownloadFails());
         EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size()) << "the same file is not fetched again";
-        EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
-        EXPECT_FALSE(update_->updateReady());
-        EXPECT_FALSE(quitPosted_);
-        EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath())) << "the refused updater is deleted";
         click(L"closebtn");
         ASSERT_TRUE(pumpUntil([&] { return window() == nullptr; }, 3000));
     }
