@@ -37,7 +37,7 @@ LPCWSTR ZPUpdateFrame::GetResourceID() const {
 
 void ZPUpdateFrame::showChecking() {
     selectPage(PageChecking);
-    frame_ = 0;
+    animationFrame_ = 0;
     nextAnimationFrame();
     animation_.setTimer(kAnimationMs, [this] { nextAnimationFrame(); });
 }
@@ -83,9 +83,9 @@ void ZPUpdateFrame::selectPage(Page page) {
 }
 
 void ZPUpdateFrame::nextAnimationFrame() {
-    frame_ = frame_ % kAnimationFrames + 1;
+    animationFrame_ = animationFrame_ % kAnimationFrames + 1;
     if (CControlUI* busy = m_PaintManager.FindControl(L"loadingBgControl"))
-        busy->SetBkImage(L"loadingIcon/ad_loading0" + std::to_wstring(frame_) + L".png");
+        busy->SetBkImage(L"loadingIcon/ad_loading0" + std::to_wstring(animationFrame_) + L".png");
 }
 
 void ZPUpdateFrame::Notify(TNotifyUI& msg) {
@@ -132,26 +132,24 @@ void ZPUpdateFrame::onProgress(int received, int total) {
 }
 
 LRESULT ZPUpdateFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (uMsg != kProgressMessage && uMsg != kCompleteMessage)
+        return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    bHandled = true;
     auto* bar = static_cast<CProgressUI*>(m_PaintManager.FindControl(L"downloadPlayerProcess"));
     if (uMsg == kProgressMessage) {
-        bHandled = true;
         const int received = static_cast<int>(wParam);
         const int total = static_cast<int>(lParam);
         if (bar && total > 0)
             bar->SetValue(static_cast<int>(static_cast<double>(received) / total * 100.0));
         return 0;
     }
-    if (uMsg == kCompleteMessage) {
-        bHandled = true;
-        if (bar)
-            bar->SetValue(100);
-        downloadComplete_ = true;
-        finish(true);
-        logger::doLog(logger::kPerf, L"updater ready, the assistant ends for the update");
-        PostQuitMessage(0);
-        return 0;
-    }
-    return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    if (bar)
+        bar->SetValue(100);
+    downloadComplete_ = true;
+    finish(true);
+    logger::doLog(logger::kPerf, L"updater ready, the assistant ends for the update");
+    PostQuitMessage(0);
+    return 0;
 }
 
 void ZPUpdateFrame::finish(bool done) {

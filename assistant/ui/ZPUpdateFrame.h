@@ -71,7 +71,7 @@ private:
     std::wstring url_;
     utility::CHttpDownloader downloader_;
     utility::Timer animation_;
-    int frame_ = 0;
+    int animationFrame_ = 0;
     // Download worker only: where progress goes, and when it last went.
     HWND postTo_ = nullptr;
     DWORD lastProgress_ = 0;
