@@ -148,7 +148,9 @@ TEST_F(ZPUpdateTest, NoNewerVersionShowsTheLatestPageOnlyToAUserWhoAsked) {
     ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageLatest); }, 20000));
     EXPECT_FALSE(visible()) << "a silent check shows nothing";
 
+    ZPUpdateFrame* hidden = window();
     update_->checkUpdate(false);
+    EXPECT_EQ(hidden, window()) << "the user's check reuses the hidden window";
     EXPECT_TRUE(visible());
     ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageLatest); }, 20000));
     const std::vector<test::WebStub::Received> asked = test::WebStub::receivedBy("upd-none/checkKTHelperVersion");
