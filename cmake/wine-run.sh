@@ -14,6 +14,9 @@ OUT=$(mktemp)
 ERR=$(mktemp)
 /usr/lib/wine/wine64 "$@" >"$OUT" 2>"$ERR"
 CODE=$?
+# A crash ends in Wine's debugger, which can leave the exit code at 0: the
+# crash report on standard error is what tells.
+if [ "$CODE" -eq 0 ] && grep -q '^wine: Unhandled' "$ERR"; then CODE=5; fi
 cat "$OUT"
 cat "$ERR" >&2
 rm -f "$OUT" "$ERR"

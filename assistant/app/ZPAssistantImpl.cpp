@@ -129,11 +129,14 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
         tray_ = std::make_unique<view::TrayiconControl>();
     if (!tray_->iconShown())
         tray_->addTrayIcon();
+
+    ZPUpdateImpl::instance().checkUpdate(true);
     return true;
 }
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
+    ZPUpdateImpl::instance().stop();
     if (tray_) {
         tray_->removeTrayIcon();
         tray_.reset();
@@ -147,6 +150,7 @@ void ZPAssistantImpl::uninit() {
     mainFrame_.reset();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
+    ZPUpdateImpl::instance().startUpdater();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");
 }
 

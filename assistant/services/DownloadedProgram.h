@@ -5,12 +5,22 @@
 #include <string>
 
 // Every program the assistant has downloaded (the emulator installer, the
-// updater) is started here and nowhere else, so that whatever check such a
-// program must pass before it runs is made in one place.
+// updater) is started here and nowhere else, so that the check such a
+// program must pass before it runs is made in one place: an Authenticode
+// signature by a trusted publisher (SignatureCheck.h). A program that fails
+// the check is deleted and never started; the reason is logged.
 namespace downloadedprogram {
 
-// Runs the program hidden with the parameters and waits up to timeoutMs;
-// true when it ran and ended within the time.
+// The check alone, for a download that has just completed: true when the
+// program may run; a refused program is deleted.
+bool check(const std::wstring& path);
+
+// Checks the program, then runs it hidden with the parameters and waits up to
+// timeoutMs; true when it ran and ended within the time.
 bool run(const std::wstring& path, const std::wstring& parameters, DWORD timeoutMs);
+
+// Checks the program, then starts it hidden through the shell, elevated where
+// the system asks for it, without waiting; true when it started.
+bool shell(const std::wstring& path, const std::wstring& parameters);
 
 }  // namespace downloadedprogram

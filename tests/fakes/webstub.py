@@ -13,9 +13,12 @@ Serves the files of one folder over plain HTTP on 127.0.0.1, with Range and
 
 Every request is appended to --log as one line "<path with query>\t<Range
 header or ->", so tests can check what was asked. Endpoints are looked up in
-ROUTES; everything else is a file below the root. The statistics endpoints
+ROUTES; everything else is a file below the root. The update check
+("/checkKTHelperVersion" on the API server) answers "{}" (no newer version)
+unless a test has published a reply as "<folder>/checkKTHelperVersion" and
+points the API address at "/<folder>". It and the statistics endpoints
 ("/countKTHelperOnline" on the API server, "/getGameList" on the feed server)
-also append "<path with query>\t<Host header or ->\t<Content-Type header or
+append "<path with query>\t<Host header or ->\t<Content-Type header or
 ->" to --received and answer a small JSON body.
 
 Usage: webstub.py --root DIR [--port N] [--port-file FILE] [--log FILE]
@@ -79,6 +82,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.state.record(self.path, self.headers.get("Range"))
 
         route = ROUTES.get(url.path)
+        if not route and url.path.endswith(VERSION_CHECK):
+            route = version_check
         if route:
             route(self, query)
             return
@@ -177,6 +182,21 @@ def player_installer_url(handler, query):
     handler.send_text(200, "http://%s/zpplayer_install.exe" % host)
 
 
+VERSION_CHECK = "/checkKTHelperVersion"
+
+
+def version_check(handler, query):
+    """The update check's reply: the file published at the request's path,
+    else "{}", which names no newer version."""
+    handler.state.receive(handler.path, handler.headers)
+    path = handler.resolve(urllib.parse.urlsplit(handler.path).path)
+    body = "{}\n"
+    if path:
+        with open(path, encoding="utf-8") as f:
+            body = f.read()
+    handler.send_text(200, body, "application/json; charset=utf-8")
+
+
 # The games the installer's game step can ask for, by appid.
 GAME_INFO = {
     "52013": [{
@@ -202,6 +222,7 @@ ROUTES = {
     "/countKTHelperOnline": recording_json('{"result":0}\n'),
     "/getGameList": recording_json('{"result":[]}\n'),
     "/getGameInfo2": game_info,
+    VERSION_CHECK: version_check,
 }
 
 

@@ -30,7 +30,14 @@ std::wstring WebStub::url(const std::wstring& pathAndQuery) {
 }
 
 bool WebStub::publish(const std::string& name, const std::string& bytes) {
-    return writeFile(stateDir() + L"\\root\\" + utility::ustring::toWString(name), bytes);
+    std::wstring path = stateDir() + L"\\root\\" + utility::ustring::toWString(name);
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    // A name with folders ("update/reply") gets them.
+    for (size_t at = path.find(L'\\', stateDir().size() + 6); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    return writeFile(path, bytes);
 }
 
 std::vector<std::string> WebStub::rangesOf(const std::string& name) {

@@ -12,7 +12,7 @@ public:
     static int port();
     // "http://127.0.0.1:<port>" + pathAndQuery.
     static std::wstring url(const std::wstring& pathAndQuery);
-    // Writes a file the stub serves under "/" + name.
+    // Writes a file the stub serves under "/" + name ("a/b" makes folder a).
     static bool publish(const std::string& name, const std::string& bytes);
     // Range header values ("-" for none) of the requests received so far
     // whose path (query included) starts with "/" + name.

@@ -43,6 +43,8 @@ public:
     // Sleeps ms on the calling thread: true when the time ran out, false when
     // stop was called (before or during the wait).
     bool waitFor(DWORD ms);
+    // True while work given to start has not returned.
+    bool running() const { return worker_.isRunning(); }
 
     bool download2mem(std::string& out, const std::wstring& url);
     // Writes to a temporary name beside path and moves it over path only when

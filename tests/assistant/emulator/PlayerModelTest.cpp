@@ -6,6 +6,7 @@
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "tests/fakes/FakeEmulator.h"
+#include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "utility/http/CHttpDownloader.h"
@@ -108,8 +109,7 @@ TEST_F(PlayerModelTest, AddingTheSameInstanceTwiceCreatesItOnce) {
 
 TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
     test::removeFakeEmulator();
-    std::wstring settings = L"[web]\r\napi=" + test::WebStub::url(L"") + L"\r\n";
-    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", std::string(settings.begin(), settings.end())));
+    ASSERT_TRUE(test::signing::writeSettings(test::binDir(), test::WebStub::url(L"")));
 
     model_.installApk(apk(), kPackage);  // waits for an emulator
     model_.start(&delegate_);
@@ -121,8 +121,8 @@ TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
     EXPECT_EQ(0u, asked[0].pathAndQuery.find("/getTavrinUrl?pid=zphelper&openID=100&sv=010013&t="));
 
     // The main window's part: download the installer from that address.
-    ASSERT_TRUE(test::WebStub::publish("zpplayer_install.exe",
-                                       test::readFile(test::fakeEmulatorBuildDir() + L"zpplayer_install.exe")));
+    ASSERT_TRUE(test::WebStub::publish(
+        "zpplayer_install.exe", test::readFile(test::signing::program(L"zpplayer_install", test::signing::Signed))));
     std::wstring installer = dir_ + L"\\zpplayer_install.exe";
     utility::CHttpDownloader downloader;
     ASSERT_TRUE(downloader.download2file(delegate_.urls[0], installer, nullptr));
@@ -140,6 +140,32 @@ TEST_F(PlayerModelTest, WithoutAnEmulatorItFetchesInstallsAndThenFindsOne) {
     model_.driver()->startPlayer(0);
     ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.installed.empty(); }, 60000));
     EXPECT_EQ(L"io.appium.settings:ok", delegate_.installed[0]);
+}
+
+// An installer that fails its signature check is deleted and never runs: the
+// emulator stays missing, which the main window shows as a failed install.
+TEST_F(PlayerModelTest, AnInstallerThatFailsItsSignatureCheckNeverRuns) {
+    test::removeFakeEmulator();
+    ASSERT_TRUE(test::signing::writeSettings(test::binDir(), L"http://127.0.0.1:9"));
+    model_.start(&delegate_);
+    ASSERT_EQ(std::vector<int>{0}, delegate_.checked);
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", emuDir_.c_str());
+    const std::wstring installer = dir_ + L"\\zpplayer_install.exe";
+    for (auto variant : {test::signing::Unsigned, test::signing::Tampered, test::signing::WrongSigner}) {
+        SCOPED_TRACE(test::signing::variantName(variant));
+        ASSERT_TRUE(CopyFileW(test::signing::program(L"zpplayer_install", variant).c_str(), installer.c_str(), FALSE));
+        const size_t before = delegate_.checked.size();
+        model_.installPlayer(installer);
+        ASSERT_TRUE(test::pumpUntil([&] { return delegate_.checked.size() == before + 1; }, 60000));
+        EXPECT_EQ(2, delegate_.checked.back());
+        EXPECT_FALSE(model_.playerReady());
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(emuDir_.c_str())) << "the installer ran";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installer.c_str())) << "a refused installer is deleted";
+        test::pumpFor(300);  // the worker ends right after its report
+    }
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", nullptr);
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", nullptr);
 }
 
 // Runs at the model's real pace of about one attempt a second.

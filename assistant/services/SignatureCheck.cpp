@@ -1,0 +1,156 @@
+#include "assistant/services/SignatureCheck.h"
+
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include "utility/log/logger.h"
+#include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
+
+using utility::logger;
+
+namespace signaturecheck {
+
+namespace {
+
+// SHA-1 thumbprint of the maker's code-signing certificate, which signs the
+// updater and the emulator installer it serves. The certificate itself is
+// not part of this source tree: this value is a placeholder that no
+// certificate matches, so a build without the real value runs no downloaded
+// program at all rather than any.
+const wchar_t kProductionPublisher[] = L"0000000000000000000000000000000000000000";
+
+// Upper-case hex digits only: thumbprints are written with blanks or colons
+// between the bytes as often as without.
+std::wstring normalised(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (iswxdigit(c))
+            out += static_cast<wchar_t>(towupper(c));
+        else if (c != L' ' && c != L':')
+            return std::wstring();
+    }
+    return out.size() == 40 ? out : std::wstring();
+}
+
+// One WinVerifyTrust call over an open file; the verifier's state, which
+// holds the signer's certificate, is released at the end of the scope.
+class TrustCheck {
+public:
+    TrustCheck(HANDLE file, const std::wstring& path) {
+        file_.cbStruct = sizeof(file_);
+        file_.pcwszFilePath = path.c_str();
+        file_.hFile = file;
+        data_.cbStruct = sizeof(data_);
+        data_.dwUIChoice = WTD_UI_NONE;
+        // The maker's certificate is checked by pinning, not through
+        // revocation lists: no network access while a program waits to start.
+        data_.fdwRevocationChecks = WTD_REVOKE_NONE;
+        data_.dwUnionChoice = WTD_CHOICE_FILE;
+        data_.pFile = &file_;
+        data_.dwStateAction = WTD_STATEACTION_VERIFY;
+        data_.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
+        status_ = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    ~TrustCheck() {
+        data_.dwStateAction = WTD_STATEACTION_CLOSE;
+        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    TrustCheck(const TrustCheck&) = delete;
+    TrustCheck& operator=(const TrustCheck&) = delete;
+
+    LONG status() const { return status_; }
+
+    // The certificate of the first signer; valid while this object lives.
+    PCCERT_CONTEXT signer() const {
+        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
+        CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+        CRYPT_PROVIDER_CERT* cert = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+        return cert ? cert->pCert : nullptr;
+    }
+
+private:
+    GUID action_ = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    WINTRUST_FILE_INFO file_ = {};
+    WINTRUST_DATA data_ = {};
+    LONG status_ = 0;
+};
+
+std::wstring thumbprint(PCCERT_CONTEXT cert) {
+    BYTE hash[20] = {};
+    DWORD size = sizeof(hash);
+    if (!cert || !CertGetCertificateContextProperty(cert, CERT_SHA1_HASH_PROP_ID, hash, &size) || size != 20)
+        return std::wstring();
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (BYTE b : hash) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::wstring> publishers() {
+    wchar_t buffer[1024] = {};
+    std::wstring ini = utility::ufile::applicationDir() + L"setting.ini";
+    GetPrivateProfileStringW(L"signing", L"publisher", L"", buffer, 1024, ini.c_str());
+    std::vector<std::wstring> items;
+    utility::ustring::split(items, std::wstring(buffer), L",");
+    std::vector<std::wstring> pins;
+    for (const std::wstring& item : items) {
+        std::wstring pin = normalised(item);
+        if (!pin.empty())
+            pins.push_back(pin);
+        else if (item.find_first_not_of(L' ') != std::wstring::npos)
+            logger::doLog(logger::kError, L"signing setting publisher: %s is no certificate thumbprint, ignored",
+                          item.c_str());
+    }
+    if (pins.empty())
+        pins.push_back(kProductionPublisher);
+    return pins;
+}
+
+Result verify(HANDLE file, const std::wstring& path, const std::vector<std::wstring>& pinned) {
+    if (file == nullptr || file == INVALID_HANDLE_VALUE)
+        return kUnreadable;
+    TrustCheck check(file, path);
+    const LONG status = check.status();
+    if (status == TRUST_E_NOSIGNATURE || status == TRUST_E_SUBJECT_FORM_UNKNOWN) {
+        logger::doLog(logger::kError, L"%s carries no signature: 0x%08X", path.c_str(), static_cast<unsigned>(status));
+        return kUnsigned;
+    }
+    if (status != ERROR_SUCCESS) {
+        logger::doLog(logger::kError, L"signature of %s does not verify: 0x%08X", path.c_str(),
+                      static_cast<unsigned>(status));
+        return kBadSignature;
+    }
+    const std::wstring signer = thumbprint(check.signer());
+    for (const std::wstring& pin : pinned) {
+        if (!signer.empty() && normalised(pin) == signer)
+            return kTrusted;
+    }
+    logger::doLog(logger::kError, L"%s is signed by certificate %s, which is not a trusted publisher", path.c_str(),
+                  signer.empty() ? L"(unknown)" : signer.c_str());
+    return kWrongPublisher;
+}
+
+const wchar_t* describe(Result result) {
+    switch (result) {
+    case kTrusted:
+        return L"signed by a trusted publisher";
+    case kUnreadable:
+        return L"cannot be read";
+    case kUnsigned:
+        return L"not signed";
+    case kBadSignature:
+        return L"signature does not verify";
+    case kWrongPublisher:
+        return L"signed by an untrusted publisher";
+    }
+    return L"unknown";
+}
+
+}  // namespace signaturecheck

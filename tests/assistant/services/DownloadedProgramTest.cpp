@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "assistant/services/DownloadedProgram.h"
+#include "tests/support/Signing.h"
+#include "tests/support/TestSupport.h"
+#include "utility/system/ustring.h"
+
+namespace {
+
+using test::signing::Variant;
+
+// A downloaded copy of the marker-writing stand-in in a fresh folder; the
+// test publisher is trusted through setting.ini beside the test program.
+class DownloadedProgramTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(test::signing::writeSettings(test::binDir(), L""));
+        program_ = dir_ + L"\\澄枫助手更新.exe";
+        marker_ = dir_ + L"\\program_ran.txt";
+    }
+    void TearDown() override {
+        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        TempDirTest::TearDown();
+    }
+    void download(Variant variant) {
+        ASSERT_TRUE(CopyFileW(test::signing::program(L"zpfake_updater", variant).c_str(), program_.c_str(), FALSE));
+    }
+    bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::wstring program_;
+    std::wstring marker_;
+};
+
+TEST_F(DownloadedProgramTest, OnlyTheTrustedPublishersIntactProgramRunsAndARefusedOneIsDeleted) {
+    for (bool throughShell : {false, true}) {
+        for (Variant variant : {Variant::Signed, Variant::Unsigned, Variant::Tampered, Variant::WrongSigner}) {
+            SCOPED_TRACE(std::wstring(test::signing::variantName(variant)) + (throughShell ? L" shell" : L" run"));
+            DeleteFileW(marker_.c_str());
+            ASSERT_NO_FATAL_FAILURE(download(variant));
+            const std::wstring parameters = L"--path=" + dir_ + L"\\";
+            const bool started = throughShell ? downloadedprogram::shell(program_, parameters)
+                                              : downloadedprogram::run(program_, parameters, 30000);
+            if (variant == Variant::Signed) {
+                EXPECT_TRUE(started);
+                // The shell does not wait for the program.
+                ASSERT_TRUE(test::pumpUntil([&] { return exists(marker_); }, 20000));
+                Sleep(200);
+                EXPECT_NE(std::string::npos, test::readFile(marker_).find(utility::ustring::toUtf8(parameters)))
+                    << test::readFile(marker_);
+                EXPECT_TRUE(exists(program_));
+            } else {
+                // Refused before anything was started: the marker cannot come later.
+                EXPECT_FALSE(started);
+                EXPECT_FALSE(exists(marker_));
+                EXPECT_FALSE(exists(program_)) << "a refused program is deleted";
+            }
+        }
+    }
+    EXPECT_FALSE(downloadedprogram::check(dir_ + L"\\missing.exe"));
+    EXPECT_FALSE(downloadedprogram::run(dir_ + L"\\missing.exe", L"", 1000));
+}
+
+// The checked file stays locked against writes, renames and deletes while
+// the program is being started (and, for run, while it runs): what starts is
+// what was checked.
+TEST_F(DownloadedProgramTest, TheCheckedProgramCannotBeReplacedWhileItStarts) {
+    const std::wstring installer = dir_ + L"\\zpplayer_install.exe";
+    ASSERT_TRUE(CopyFileW(test::signing::program(L"zpplayer_install", Variant::Signed).c_str(), installer.c_str(),
+                          FALSE));
+    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_DELAY", L"3000");
+    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_EXIT", L"0");
+    bool ran = false;
+    std::thread runner([&] { ran = downloadedprogram::run(installer, L"-silence", 30000); });
+    Sleep(1500);
+    HANDLE writer = CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD writeError = GetLastError();
+    const bool moved = MoveFileExW(installer.c_str(), (dir_ + L"\\moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING);
+    runner.join();
+    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_DELAY", nullptr);
+    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_EXIT", nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), writeError);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
