@@ -6,6 +6,8 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/games/ZPRecommendFeed.h"
+#include "assistant/services/ZPPackageList.h"
 #include "assistant/services/ZPStatics.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/browser/CWebBrowser.h"
@@ -54,6 +56,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     IconCache::instance().init();
     logger::doLog(logger::kPerf, L"load data");
     ZPGameModel::instance().load();
+    ZPPackageList::instance().load();
 
     ieVersion_ = browseremulation::registerIENewVersion();
 
@@ -93,6 +96,7 @@ void ZPAssistantImpl::uninit() {
         ZPGameModel::instance().save();
     // Its tiles end their downloads before the emulator work stops.
     mainFrame_.reset();
+    ZPRecommendFeed::instance().shutdown();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");
