@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "assistant/emulator/AndroidNames.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/WebServices.h"
@@ -111,8 +112,15 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
         break;
     case CmdDownloadGame:
         logger::doLog(logger::kPerf, L"from web: add game. size = %d", static_cast<int>(args.size()));
-        if (args.size() >= 5 && host_)
-            host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
+        if (args.size() < 5 || !host_)
+            break;
+        // The package names the game's files and its app in the emulator; the
+        // icon address is fetched.
+        if (!androidnames::isValidPackage(args[0]) || (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
+            logger::doLog(logger::kError, L"downloadGame refused package = %s", args[0].c_str());
+            break;
+        }
+        host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
         break;
     case CmdShowMessagebox:
         if (args.size() >= 3) {
@@ -128,7 +136,7 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
     case CmdOtherCommand:
         // Only web addresses are opened: the text comes from a page.
         if (args.size() >= 2 && args[0] == L"1" && openUrl) {
-            if (isWebAddress(args[1]))
+            if (webservices::isWebAddress(args[1]))
                 openUrl(args[1]);
             else
                 logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());

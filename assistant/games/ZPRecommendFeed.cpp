@@ -15,10 +15,6 @@ using utility::ustring;
 
 namespace {
 
-bool isWebAddress(const std::wstring& url) {
-    return url.compare(0, 7, L"http://") == 0 || url.compare(0, 8, L"https://") == 0;
-}
-
 bool readGame(const rapidjson::Value& game, RecommendedGame& out) {
     if (!game.IsObject())
         return false;
@@ -41,7 +37,8 @@ bool readGame(const rapidjson::Value& game, RecommendedGame& out) {
     out.url = ustring::utf8ToWString(url->value.GetString());
     // The package names an icon file and the emulator's app; the addresses
     // are fetched. Anything else from the feed is refused here.
-    if (!androidnames::isValidPackage(out.package) || !isWebAddress(out.iconUrl) || !isWebAddress(out.url)) {
+    if (!androidnames::isValidPackage(out.package) || !webservices::isWebAddress(out.iconUrl) ||
+        !webservices::isWebAddress(out.url)) {
         logger::doLog(logger::kError, L"recommended game refused: package = %s", out.package.c_str());
         return false;
     }

@@ -92,7 +92,7 @@ HRESULT ZPPackageModel::invoke(LONG id, const std::vector<std::wstring>& args, V
     case CmdOtherCommand:
         // Only web addresses are opened: the text comes from a page.
         if (args.size() >= 2 && args[0] == L"1" && openUrl) {
-            if (isWebAddress(args[1]))
+            if (webservices::isWebAddress(args[1]))
                 openUrl(args[1]);
             else
                 logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());

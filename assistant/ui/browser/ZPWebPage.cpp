@@ -2,8 +2,6 @@
 
 #include <exdispid.h>
 
-#include <cwctype>
-
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/browser/WebOrigin.h"
 #include "utility/log/logger.h"
@@ -38,14 +36,6 @@ void ZPWebPage::setText(VARIANT* result, const std::wstring& text) {
     VariantClear(result);
     result->vt = VT_BSTR;
     result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
-
-bool ZPWebPage::isWebAddress(const std::wstring& url) {
-    const size_t end = url.find(L"://");
-    std::wstring scheme = url.substr(0, end == std::wstring::npos ? 0 : end);
-    for (wchar_t& c : scheme)
-        c = static_cast<wchar_t>(towlower(c));
-    return scheme == L"http" || scheme == L"https";
 }
 
 bool ZPWebPage::createPage(windowkit::CPaintManagerUI* manager, const RECT& rect) {

@@ -46,8 +46,6 @@ public:
 
     // A command's text answer: the VARIANT cleared, then a new BSTR.
     static void setText(VARIANT* result, const std::wstring& text);
-    // Whether a page may have an address opened in the default browser.
-    static bool isWebAddress(const std::wstring& url);
 
 protected:
     // external answers the page's window.external; loadedLog is the log line

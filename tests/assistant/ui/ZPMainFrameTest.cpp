@@ -12,6 +12,7 @@
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/browser/CExtenalDispatch.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exdispid.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -424,6 +426,29 @@ TEST_F(MainFrameTest, PagesRenderWithTilesAndChineseText) {
     ZPGameItemContainer* preset = frame_->gameList().tile(L"com.installer.game");
     EXPECT_EQ(ZPGameItemContainer::LabelNotDownloaded, preset->labelMode());
     EXPECT_EQ(L"安装", preset->label()->startButton()->GetText());
+}
+
+// The two pages hand the user to each other.
+TEST_F(MainFrameTest, GameAndPackageCentersSwitchToEachOther) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    frame_->selectPage(ZPMainFrame::PageLocalGames);
+    ASSERT_EQ(S_OK, callExternal(L"showPackageCenter", {L"a", L"b", L"c"}));
+    EXPECT_EQ(ZPMainFrame::PagePackageCenter, frame_->currentPage());
+    EXPECT_NE(nullptr, frame_->packageCenter().browser());
+    EXPECT_TRUE(visible(L"loadingLayout")) << "the page has not loaded";
+
+    LONG id = 0;
+    ASSERT_EQ(S_OK, frame_->packageCenter().getIdOfName(L"showGameCenter", id));
+    ASSERT_EQ(S_OK, frame_->packageCenter().invoke(id, {L"x", L"y", L"z"}, nullptr));
+    EXPECT_EQ(ZPMainFrame::PageGameCenter, frame_->currentPage());
+
+    // A loaded package page takes the place of the loading animation once
+    // its tab is current again.
+    frame_->packageCenter().onBrowserEvent(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr,
+                                           nullptr, nullptr);
+    EXPECT_TRUE(visible(L"loadingLayout")) << "the game center has not loaded";
+    frame_->selectPage(ZPMainFrame::PagePackageCenter);
+    EXPECT_FALSE(visible(L"loadingLayout"));
 }
 
 // The recommended list over the feed stand-in: a slow feed keeps the window
