@@ -9,14 +9,11 @@
 #include "assistant/services/WebServices.h"
 #include "utility/log/logger.h"
 #include "utility/system/ustring.h"
-#include "utility/system/usystem.h"
 
 using utility::logger;
 using utility::ustring;
 
 namespace {
-
-const wchar_t kVersion[] = L"010013";
 
 const wchar_t* const kCommands[] = {
     L"getVersion",      L"startGame",         L"installLocaltionApk", L"getGameList", L"downloadGame",
@@ -26,8 +23,7 @@ const wchar_t* const kCommands[] = {
 }  // namespace
 
 ZPGameCenter::ZPGameCenter(ZPGameModel& games, ZPPlayerModel& player)
-    : ZPWebPage(pageUrl(), this, L"game web loaded"), openUrl(&utility::usystem::openUrl), games_(games),
-      player_(player) {
+    : ZPWebPage(pageUrl(), this, L"game web loaded"), games_(games), player_(player) {
     games_.setStatusPage([this](const std::wstring& package, int status) { changeGameStatus(package, status); });
 }
 
@@ -93,8 +89,7 @@ HRESULT ZPGameCenter::getIdOfName(const wchar_t* name, LONG& id) {
 HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) {
     switch (id) {
     case CmdGetVersion:
-        logger::doLog(logger::kPerf, L"getVersion ");
-        setText(result, kVersion);
+        answerVersion(result);
         break;
     case CmdStartGame:
         logger::doLog(logger::kPerf, L"from web: start app. size = %d", static_cast<int>(args.size()));
@@ -134,13 +129,7 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
             host_->showPackageCenter(args[0], args[1], args[2]);
         break;
     case CmdOtherCommand:
-        // Only web addresses are opened: the text comes from a page.
-        if (args.size() >= 2 && args[0] == L"1" && openUrl) {
-            if (webservices::isWebAddress(args[1]))
-                openUrl(args[1]);
-            else
-                logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
-        }
+        otherCommand(args);
         break;
     case CmdRefresh:
         logger::doLog(logger::kPerf, L"game from web update");

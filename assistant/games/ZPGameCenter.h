@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +52,6 @@ public:
     ZPGameCenter& operator=(const ZPGameCenter&) = delete;
 
     void setHost(IGameCenterHost* host) { host_ = host; }
-    // Opens an address in the default browser.
-    std::function<bool(const std::wstring&)> openUrl;
 
     // The page's address on the static-page server.
     static std::wstring pageUrl();

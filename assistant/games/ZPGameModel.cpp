@@ -94,9 +94,7 @@ ZPGameModel::ZPGameModel(const std::wstring& folder)
 
 bool ZPGameModel::load() {
     utility::XmlDocument doc;
-    if (!file_.load(doc))
-        return false;
-    XmlElement* root = doc.rootElement();
+    XmlElement* root = file_.load(doc);
     if (!root)
         return false;
     for (int i = 0; i < root->childCount(); ++i) {
@@ -114,9 +112,7 @@ bool ZPGameModel::save() {
     auto root = std::make_unique<XmlElement>(L"games");
     for (const GameRecord& r : games_)
         root->addChild(writeRecord(r));
-    utility::XmlDocument doc;
-    doc.attachElement(std::move(root));
-    return file_.save(doc);
+    return file_.save(std::move(root));
 }
 
 GameRecord* ZPGameModel::find(const std::wstring& package, int vmIndex) {

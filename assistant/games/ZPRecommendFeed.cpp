@@ -1,9 +1,8 @@
 #include "assistant/games/ZPRecommendFeed.h"
 
-#include <rapidjson/document.h>
-
 #include "assistant/emulator/AndroidNames.h"
 #include "assistant/games/WebQuery.h"
+#include "assistant/services/JsonReply.h"
 #include "assistant/services/WebServices.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -61,13 +60,10 @@ ZPRecommendFeed::~ZPRecommendFeed() {
 std::vector<RecommendedGame> ZPRecommendFeed::parseMenus(const std::string& body) {
     std::vector<RecommendedGame> games;
     rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    const rapidjson::Value* menus = resultArray(doc, body);
+    if (!menus)
         return games;
-    auto result = doc.FindMember("result");
-    if (result == doc.MemberEnd() || !result->value.IsArray())
-        return games;
-    for (const rapidjson::Value& menu : result->value.GetArray()) {
+    for (const rapidjson::Value& menu : menus->GetArray()) {
         if (!menu.IsObject())
             continue;
         auto menuName = menu.FindMember("menuname");
@@ -90,13 +86,10 @@ std::vector<RecommendedGame> ZPRecommendFeed::parseMenus(const std::string& body
 
 std::wstring ZPRecommendFeed::parseSearchTip(const std::string& body) {
     rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    const rapidjson::Value* games = resultArray(doc, body);
+    if (!games || games->Empty())
         return std::wstring();
-    auto result = doc.FindMember("result");
-    if (result == doc.MemberEnd() || !result->value.IsArray() || result->value.Empty())
-        return std::wstring();
-    const rapidjson::Value& first = result->value[0];
+    const rapidjson::Value& first = (*games)[0];
     if (!first.IsObject())
         return std::wstring();
     auto name = first.FindMember("gamename");

@@ -34,9 +34,7 @@ ZPPackageList::ZPPackageList(const std::wstring& folder) : file_(folder + L"pack
 
 bool ZPPackageList::load() {
     utility::XmlDocument doc;
-    if (!file_.load(doc))
-        return false;
-    XmlElement* root = doc.rootElement();
+    XmlElement* root = file_.load(doc);
     if (!root)
         return false;
     for (int i = 0; i < root->childCount(); ++i) {
@@ -70,9 +68,7 @@ bool ZPPackageList::save() {
         e->setAttribute(L"redeemCode", r.redeemCode);
         root->addChild(std::move(e));
     }
-    utility::XmlDocument doc;
-    doc.attachElement(std::move(root));
-    return file_.save(doc);
+    return file_.save(std::move(root));
 }
 
 bool ZPPackageList::addPackage(const PackageRecord& record) {

@@ -4,13 +4,10 @@
 #include "assistant/services/ZPPackageList.h"
 #include "assistant/services/ZPStatics.h"
 #include "utility/log/logger.h"
-#include "utility/system/usystem.h"
 
 using utility::logger;
 
 namespace {
-
-const wchar_t kVersion[] = L"010013";
 
 struct Name {
     const wchar_t* name;
@@ -31,7 +28,6 @@ const Name kCommands[] = {
 
 ZPPackageModel::ZPPackageModel(ZPPackageList& packages)
     : ZPWebPage(pageUrl(), this, L"package web loaded"),
-      openUrl(&utility::usystem::openUrl),
       machineId([] { return ZPStatics::instance().machineId(); }),
       packages_(packages) {}
 
@@ -59,8 +55,7 @@ HRESULT ZPPackageModel::getIdOfName(const wchar_t* name, LONG& id) {
 HRESULT ZPPackageModel::invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) {
     switch (id) {
     case CmdGetVersion:
-        logger::doLog(logger::kPerf, L"getVersion ");
-        setText(result, kVersion);
+        answerVersion(result);
         break;
     case CmdShowMessagebox:
         if (args.size() >= 3) {
@@ -90,13 +85,7 @@ HRESULT ZPPackageModel::invoke(LONG id, const std::vector<std::wstring>& args, V
             host_->showGameCenter(args[0], args[1], args[2]);
         break;
     case CmdOtherCommand:
-        // Only web addresses are opened: the text comes from a page.
-        if (args.size() >= 2 && args[0] == L"1" && openUrl) {
-            if (webservices::isWebAddress(args[1]))
-                openUrl(args[1]);
-            else
-                logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
-        }
+        otherCommand(args);
         break;
     case CmdRefresh:
         logger::doLog(logger::kPerf, L"package from web update");

@@ -42,8 +42,6 @@ public:
     ZPPackageModel& operator=(const ZPPackageModel&) = delete;
 
     void setHost(IPackageCenterHost* host) { host_ = host; }
-    // Opens an address in the default browser.
-    std::function<bool(const std::wstring&)> openUrl;
     // The machine identity the page asks for.
     std::function<std::wstring()> machineId;
 

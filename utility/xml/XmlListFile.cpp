@@ -11,24 +11,22 @@ namespace utility {
 XmlListFile::XmlListFile(std::wstring path, std::wstring name)
     : path_(std::move(path)), damagedPath_(path_ + L".damaged"), name_(std::move(name)) {}
 
-bool XmlListFile::load(XmlDocument& doc) {
+XmlElement* XmlListFile::load(XmlDocument& doc) {
     bool loaded = doc.loadFromFile(path_);
     if (!loaded) {
         DWORD error = GetLastError();
         logger::doLog(logger::kError, L"load %s error = %d", name_.c_str(), static_cast<int>(error));
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            SetLastError(error);
-            return false;
-        }
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return nullptr;
         keepDamaged_ = true;
     } else if (doc.replacedBytes()) {
         // Text that is not UTF-8 reads as "?": saving it would lose the names.
         logger::doLog(logger::kError, L"%s holds text that is not UTF-8", name_.c_str());
         keepDamaged_ = true;
     }
-    if (!keepDamagedCopy())
-        return false;
-    return loaded || doc.salvageFromFile(path_);
+    if (!keepDamagedCopy() || (!loaded && !doc.salvageFromFile(path_)))
+        return nullptr;
+    return doc.rootElement();
 }
 
 bool XmlListFile::keepDamagedCopy() {
@@ -46,9 +44,11 @@ bool XmlListFile::keepDamagedCopy() {
     return true;
 }
 
-bool XmlListFile::save(const XmlDocument& doc) {
+bool XmlListFile::save(std::unique_ptr<XmlElement> root) {
     if (!keepDamagedCopy())
         return false;
+    XmlDocument doc;
+    doc.attachElement(std::move(root));
     return doc.saveToFile(path_);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace utility {
 
 class XmlDocument;
+class XmlElement;
 
 // A list file its owner rewrites whole ("gamelist.xml", "packagelist.xml").
 // A file that does not load whole is copied to path + ".damaged" once before
@@ -15,12 +17,12 @@ public:
     XmlListFile(std::wstring path, std::wstring name);
 
     // Reads the file into doc, a damaged one as far as it goes after its copy
-    // is kept. False when nothing could be read; a missing file logs
-    // "load <name> error = <code>" and leaves the last error as it was.
-    bool load(XmlDocument& doc);
-    // Replaces the file atomically. Refused while a damaged file could not be
-    // copied aside.
-    bool save(const XmlDocument& doc);
+    // is kept, and answers doc's root element. Null when nothing could be
+    // read; a missing file logs "load <name> error = <code>".
+    XmlElement* load(XmlDocument& doc);
+    // Replaces the file atomically with the tree under root. Refused while a
+    // damaged file could not be copied aside.
+    bool save(std::unique_ptr<XmlElement> root);
 
     const std::wstring& path() const { return path_; }
     const std::wstring& damagedPath() const { return damagedPath_; }

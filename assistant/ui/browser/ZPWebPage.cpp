@@ -2,9 +2,11 @@
 
 #include <exdispid.h>
 
+#include "assistant/services/WebServices.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/browser/WebOrigin.h"
 #include "utility/log/logger.h"
+#include "utility/system/usystem.h"
 #include "utility/thread/Runable.h"
 
 using utility::logger;
@@ -24,7 +26,7 @@ void cancelEvent(DISPPARAMS* params) {
 }  // namespace
 
 ZPWebPage::ZPWebPage(std::wstring address, pubfunc::IWebExternal* external, const wchar_t* loadedLog)
-    : address_(std::move(address)), external_(external), loadedLog_(loadedLog) {}
+    : openUrl(&utility::usystem::openUrl), address_(std::move(address)), external_(external), loadedLog_(loadedLog) {}
 
 ZPWebPage::~ZPWebPage() {
     pageTimer_.killTimer();
@@ -36,6 +38,20 @@ void ZPWebPage::setText(VARIANT* result, const std::wstring& text) {
     VariantClear(result);
     result->vt = VT_BSTR;
     result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+void ZPWebPage::answerVersion(VARIANT* result) {
+    logger::doLog(logger::kPerf, L"getVersion ");
+    setText(result, L"010013");
+}
+
+void ZPWebPage::otherCommand(const std::vector<std::wstring>& args) {
+    if (args.size() < 2 || args[0] != L"1" || !openUrl)
+        return;
+    if (webservices::isWebAddress(args[1]))
+        openUrl(args[1]);
+    else
+        logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
 }
 
 bool ZPWebPage::createPage(windowkit::CPaintManagerUI* manager, const RECT& rect) {

@@ -31,6 +31,8 @@ public:
     // Set by the main window: the page has loaded / a reload started.
     std::function<void()> onPageLoaded;
     std::function<void()> onPageLoading;
+    // Opens an address in the default browser.
+    std::function<bool(const std::wstring&)> openUrl;
 
     // Creates the browser in manager's window at rect, hidden, and loads the
     // page. False when the browser could not be made.
@@ -46,6 +48,8 @@ public:
 
     // A command's text answer: the VARIANT cleared, then a new BSTR.
     static void setText(VARIANT* result, const std::wstring& text);
+    // The command "getVersion" of both pages: the assistant's version number.
+    static void answerVersion(VARIANT* result);
 
 protected:
     // external answers the page's window.external; loadedLog is the log line
@@ -57,6 +61,9 @@ protected:
 
     // Calls a script function of the page; skipped while there is no browser.
     void callPage(const std::wstring& name, const std::vector<std::wstring>& args);
+    // The command "otherCommand" (kind, value): kind "1" opens value when it
+    // is a web address; the text comes from a page.
+    void otherCommand(const std::vector<std::wstring>& args);
 
 private:
     void onPageTimer();

@@ -11,12 +11,12 @@
 #include "assistant/app/Preferences.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "assistant/ui/ZPMainFrame.h"
-#include "assistant/ui/browser/CExtenalDispatch.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
 #include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/assistant/ui/browser/ExternalCall.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
@@ -114,30 +114,7 @@ protected:
     }
     // window.external as the game-center page's script reaches it.
     HRESULT callExternal(const wchar_t* name, const std::vector<std::wstring>& args) {
-        auto* external = new pubfunc::CExtenalDispatch(
-            &frame_->gameCenter(), [] { return ZPGameCenter::pageUrl(); }, ZPGameCenter::pageUrl());
-        std::wstring member = name;
-        LPOLESTR names[] = {&member[0]};
-        DISPID id = 0;
-        HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        std::vector<VARIANT> values(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            VARIANT& v = values[args.size() - 1 - i];
-            VariantInit(&v);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocString(args[i].c_str());
-        }
-        DISPPARAMS params{values.empty() ? nullptr : values.data(), nullptr, static_cast<UINT>(values.size()), 0};
-        VARIANT result;
-        VariantInit(&result);
-        if (SUCCEEDED(hr))
-            hr = external->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result,
-                                  nullptr, nullptr);
-        for (VARIANT& v : values)
-            VariantClear(&v);
-        VariantClear(&result);
-        external->Release();
-        return hr;
+        return uitest::callExternal(&frame_->gameCenter(), ZPGameCenter::pageUrl(), name, args);
     }
     // Drops files on the window as the shell does.
     void drop(const std::vector<std::wstring>& paths) {
