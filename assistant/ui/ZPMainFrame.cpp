@@ -747,6 +747,10 @@ void ZPMainFrame::deleteSelectedGame() {
             driver->uninstallApp(selectedIndex_, selectedPackage_);
         if (gameList_.tileCount() == 0)
             onListEmpty();
+        // The deleted game's copies went with it.
+        ZPGameItemContainer* tile = gameList_.selectedTile();
+        mulGames_.refresh(tile ? tile->package() : std::wstring(), false);
+        showRightColumn(false);
         recommended_.refreshRow(selectedPackage_);
     } else {
         if (playerReady() && driver)

@@ -160,31 +160,34 @@ TEST_F(PackageCenterTest, ShortCallsChangeNothingAndStillAnswerOk) {
 }
 
 TEST_F(PackageCenterTest, DamagedAndIncompleteFilesLoseNothingThatWasThere) {
+    test::LogWatch log;
     // Written by hand: one record without a game name, one good, then the
-    // file breaks off.
+    // file breaks off inside a third.
     const std::string damaged =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<packages>\r\n"
-        "<package id=\"a\" gamename=\"\" packagename=\"n\" url=\"\" time=\"\" redeemCode=\"c0\"/>\r\n"
-        "<package id=\"b\" gamename=\"g\" packagename=\"n\" url=\"\" time=\"\" redeemCode=\"c1\"/>\r\n"
-        "<package id=\"c\" gamename=\"g";
+        "<package id=\"a\" gamename=\"\" packagename=\"n\" url=\"\" time=\"\" redeemCode=\"DMG-CODE-0\"/>\r\n"
+        "<package id=\"b\" gamename=\"g\" packagename=\"n\" url=\"\" time=\"\" redeemCode=\"DMG-CODE-1\"/>\r\n"
+        "<package id=\"c\" gamename=\"g\" redeemCode=\"DMG-CODE-9";
     ASSERT_TRUE(test::writeFile(file(), damaged));
     open();
     ASSERT_EQ(1u, list_->packages().size());
-    EXPECT_EQ(L"c1", list_->packages()[0].redeemCode);
-    EXPECT_EQ(S_OK, call(L"addPackage", {L"d", L"g", L"n", L"t", L"u", L"c2"}));
+    EXPECT_EQ(L"DMG-CODE-1", list_->packages()[0].redeemCode);
+    EXPECT_EQ(S_OK, call(L"addPackage", {L"d", L"g", L"n", L"t", L"u", L"DMG-CODE-2"}));
     // The damaged file is kept aside before the first save replaces it.
     EXPECT_EQ(damaged, test::readFile(file() + L".damaged"));
     open();
     ASSERT_EQ(2u, list_->packages().size());
     EXPECT_EQ(L"b", list_->packages()[0].id);
     EXPECT_EQ(L"d", list_->packages()[1].id);
+    for (const std::wstring& line : log.messages())
+        EXPECT_EQ(std::wstring::npos, line.find(L"DMG-CODE")) << "logged: " << testing::PrintToString(line);
 
     // No file at all: an empty list, created by the first add.
     DeleteFileW(file().c_str());
-    test::LogWatch log;
+    test::LogWatch missing;
     open();
     EXPECT_TRUE(list_->packages().empty());
-    EXPECT_TRUE(log.has(L"load packageList error = 2"));
+    EXPECT_TRUE(missing.has(L"load packageList error = 2"));
 }
 
 TEST_F(PackageCenterTest, AReloadWaitsForItsDelayAndStaysOnThePageServer) {
