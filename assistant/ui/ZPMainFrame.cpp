@@ -155,33 +155,8 @@ void ZPMainFrame::InitWindow() {
         mulGames_.refresh(package, false);
         showRightColumn(false);
     };
-    packageCenter_.setHost(this);
-    packageCenter_.onPageLoaded = [this] { onPageLoaded(); };
-    packageCenter_.onPageLoading = [this] { startLoading(); };
-
-    recommended_.bind(static_cast<CListUI*>(control(L"listGratefulGame")));
-    recommended_.download = [this](const std::wstring& package, const std::wstring& gamename, const std::wstring& url,
-                                   const std::wstring& iconUrl, const std::wstring& gameid) {
-        addWebGame(package, gamename, url, iconUrl, gameid);
-    };
-    recommended_.resume = [this](const std::wstring& package) { gameList_.onDownloadButtonClick(package); };
-    recommended_.showGameInfo = [this](const std::wstring& package) {
-        selectPage(PageGameCenter);
-        gameCenter_.getGameInfo(package);
-    };
-    recommended_.notReady = [this] { showPlayerNotReady(); };
-    mulGames_.bind(static_cast<CListUI*>(control(L"listMulPlayer")), control(L"addMulPlayerLoadingControl"),
-                   control(L"addMulGameBtn"));
-    mulGames_.notReady = [this] { showPlayerNotReady(); };
-    mulGames_.ask = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
-        ask(text, title, std::move(ok));
-    };
-    mulGames_.showList = [this] { showRightColumn(false); };
-
     games_.setDelegate(this);
-    feed_.onListReady = [this] { recommended_.fill(feed_.games()); };
-    feed_.onSearchTip = [this](const std::wstring& text) { onSearchTip(text); };
-    feed_.startFeed();
+    initRightColumn();
     player_.start(this);
 }
 
@@ -315,6 +290,36 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
             search();
     }
     WindowImplBase::Notify(msg);
+}
+
+// The package center's page, the recommended games and the copies of the
+// selected game: set up once the window's controls exist.
+void ZPMainFrame::initRightColumn() {
+    packageCenter_.setHost(this);
+    packageCenter_.onPageLoaded = [this] { onPageLoaded(); };
+    packageCenter_.onPageLoading = [this] { startLoading(); };
+
+    recommended_.bind(static_cast<CListUI*>(control(L"listGratefulGame")));
+    recommended_.download = [this](const std::wstring& package, const std::wstring& gamename, const std::wstring& url,
+                                   const std::wstring& iconUrl, const std::wstring& gameid) {
+        addWebGame(package, gamename, url, iconUrl, gameid);
+    };
+    recommended_.resume = [this](const std::wstring& package) { gameList_.onDownloadButtonClick(package); };
+    recommended_.showGameInfo = [this](const std::wstring& package) {
+        selectPage(PageGameCenter);
+        gameCenter_.getGameInfo(package);
+    };
+    recommended_.notReady = [this] { showPlayerNotReady(); };
+    mulGames_.bind(static_cast<CListUI*>(control(L"listMulPlayer")), control(L"addMulPlayerLoadingControl"),
+                   control(L"addMulGameBtn"));
+    mulGames_.notReady = [this] { showPlayerNotReady(); };
+    mulGames_.ask = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
+        ask(text, title, std::move(ok));
+    };
+    mulGames_.showList = [this] { showRightColumn(false); };
+    feed_.onListReady = [this] { recommended_.fill(feed_.games()); };
+    feed_.onSearchTip = [this](const std::wstring& text) { onSearchTip(text); };
+    feed_.startFeed();
 }
 
 // The buttons of the recommended rows and of the multi-instance rows; true

@@ -116,6 +116,7 @@ private:
     bool playerReady() const;
     void ensurePage(ZPWebPage& page);
     ZPWebPage* currentWebPage();
+    void initRightColumn();
     bool notifyRightColumn(windowkit::TNotifyUI& msg, const std::wstring& name);
     void startLoading();
     void stopLoading();
