@@ -486,6 +486,8 @@ TEST_F(MainFrameTest, RecommendedRowsFillFromASlowFeedAndDownloadResumeAndStartT
     EXPECT_EQ(L"安装", row->installButton()->GetText());
     EXPECT_EQ(L"2M", row->FindControlByName(L"apkSizeLabel")->GetText());
     EXPECT_EQ(L"50M", list.row(1)->FindControlByName(L"apkSizeLabel")->GetText());
+    // The newest game's name is the search box's hint.
+    EXPECT_TRUE(test::pumpUntil([&] { return find(L"searchtipLabel")->GetText() == L"三国志"; }, 10000));
 
     // The screenshot of the recommended list.
     test::pumpFor(300);
