@@ -1,13 +1,12 @@
 #include "installer/ZPGameVisitor.h"
 
+#include "assistant/services/JsonReply.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 #include "utility/thread/Runable.h"
 #include "utility/xml/XmlDocument.h"
 #include "utility/xml/XmlElement.h"
-
-#include <rapidjson/document.h>
 
 #include <memory>
 
@@ -173,13 +172,10 @@ void ZPGameVisitor::work(std::wstring gameId) {
 std::vector<FetchedGame> ZPGameVisitor::parseGames(const std::string& body) {
     std::vector<FetchedGame> games;
     rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    const rapidjson::Value* result = resultArray(doc, body);
+    if (!result)
         return games;
-    auto result = doc.FindMember("result");
-    if (result == doc.MemberEnd() || !result->value.IsArray())
-        return games;
-    for (const rapidjson::Value& game : result->value.GetArray()) {
+    for (const rapidjson::Value& game : result->GetArray()) {
         if (!game.IsObject())
             continue;
         games.push_back({member(game, "app_download_url", false), member(game, "app_package_name", false),

@@ -429,6 +429,33 @@ def program_icon():
     save_icon(sizes, 'assistant/app/res/zpmarket.ico')
 
 
+def right_column():
+    """Rows of the recommended list and of the multi-instance list."""
+    fg = Canvas(40, 40)
+    for y in range(40):
+        for x in range(40):
+            if x < 1 or y < 1 or x > 38 or y > 38:
+                fg.blend(x, y, PANEL_EDGE, 1.0)
+    fg.save('assistant/grateful_icon_fg.png')
+
+    hot = Canvas(232, 60)
+    hot.round_rect(0, 0, 232, 60, 4, rgba('#FF232A38'))
+    hot.save('assistant/gratefulgameitem_hotbg.png')
+
+    strip(48, 22, (BLUE, BLUE_HOT, BLUE_DOWN),
+          lambda c, x, col: c.round_rect(x, 0, x + 48, 22, 4, col)).save('assistant/row_button.png')
+
+    def pencil(c, x, col):
+        c.line(x + 4, 12, x + 11, 5, 2, col)
+        c.line(x + 3, 13, x + 5, 13, 2, col)
+
+    def cross(c, x, col):
+        c.line(x + 4, 4, x + 12, 12, 2, col)
+        c.line(x + 12, 4, x + 4, 12, 2, col)
+    strip(16, 16, (MUTED, WHITE, TEAL), pencil).save('assistant/mul_edit.png')
+    strip(16, 16, (MUTED, WHITE, rgba('#FFE5484D')), cross).save('assistant/mul_del.png')
+
+
 if __name__ == '__main__':
     message_box('assistant')
     message_box('installer')
@@ -439,3 +466,4 @@ if __name__ == '__main__':
     main_window()
     secondary_windows()
     program_icon()
+    right_column()

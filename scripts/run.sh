@@ -32,6 +32,9 @@ fi
 STUB="$BUILD/run-webstub"
 mkdir -p "$STUB/root"
 python3 "$ROOT/tests/fakes/catalogue.py" "$STUB/root" http://127.0.0.1:18080
+# The first recommended game of the stand-in's feed can be downloaded.
+cp "$ROOT/tests/fixtures/apk/io.appium.settings.apk" "$STUB/root/io.appium.settings.apk"
+cp "$ROOT/tests/fixtures/images/icon48x40.png" "$STUB/root/icon-io.appium.settings.png"
 python3 "$ROOT/tests/fakes/webstub.py" --root "$STUB/root" --port 18080 --log "$STUB/requests.log" \
     </dev/null >"$STUB/stdout.log" 2>"$STUB/stderr.log" &
 STUB_PID=$!

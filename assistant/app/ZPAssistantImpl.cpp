@@ -6,8 +6,10 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/games/ZPRecommendFeed.h"
 #include "assistant/services/SystemTools.h"
 #include "assistant/services/WebServices.h"
+#include "assistant/services/ZPPackageList.h"
 #include "assistant/services/ZPStatics.h"
 #include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/ZPMainFrame.h"
@@ -98,6 +100,7 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
     IconCache::instance().init();
     logger::doLog(logger::kPerf, L"load data");
     ZPGameModel::instance().load();
+    ZPPackageList::instance().load();
 
     ieVersion_ = browseremulation::registerIENewVersion();
 
@@ -148,6 +151,7 @@ void ZPAssistantImpl::uninit() {
         ZPGameModel::instance().save();
     // Its tiles end their downloads before the emulator work stops.
     mainFrame_.reset();
+    ZPRecommendFeed::instance().shutdown();
     ZPPlayerModel::instance().stop();
     IconCache::instance().clear();
     ZPUpdateImpl::instance().startUpdater();

@@ -3,122 +3,36 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "assistant/emulator/AndroidNames.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/WebServices.h"
-#include "assistant/ui/browser/CWebBrowser.h"
-#include "assistant/ui/browser/WebOrigin.h"
 #include "utility/log/logger.h"
 #include "utility/system/ustring.h"
-#include "utility/system/usystem.h"
-#include "utility/thread/Runable.h"
-
-#include <exdispid.h>
-
-#include <cwctype>
 
 using utility::logger;
 using utility::ustring;
 
 namespace {
 
-const wchar_t kVersion[] = L"010013";
-
 const wchar_t* const kCommands[] = {
     L"getVersion",      L"startGame",         L"installLocaltionApk", L"getGameList", L"downloadGame",
     L"showMessagebox",  L"showPackageCenter", L"otherCommand",        L"reFresh",
 };
 
-bool isWebAddress(const std::wstring& url) {
-    std::wstring scheme = url.substr(0, url.find(L"://") == std::wstring::npos ? 0 : url.find(L"://"));
-    for (wchar_t& c : scheme)
-        c = static_cast<wchar_t>(towlower(c));
-    return scheme == L"http" || scheme == L"https";
-}
-
-void setText(VARIANT* result, const std::wstring& text) {
-    if (!result)
-        return;
-    VariantClear(result);
-    result->vt = VT_BSTR;
-    result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
-
-// NewWindow2 and NavigateError carry their Cancel flag as the first argument,
-// which DISPPARAMS holds last.
-void cancelEvent(DISPPARAMS* params) {
-    if (!params || params->cArgs == 0)
-        return;
-    VARIANT& cancel = params->rgvarg[0];
-    if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal)
-        *cancel.pboolVal = VARIANT_TRUE;
-}
-
 }  // namespace
 
 ZPGameCenter::ZPGameCenter(ZPGameModel& games, ZPPlayerModel& player)
-    : openUrl(&utility::usystem::openUrl), games_(games), player_(player) {
+    : ZPWebPage(pageUrl(), this, L"game web loaded"), games_(games), player_(player) {
     games_.setStatusPage([this](const std::wstring& package, int status) { changeGameStatus(package, status); });
 }
 
 ZPGameCenter::~ZPGameCenter() {
     games_.setStatusPage(nullptr);
-    pageTimer_.killTimer();
 }
 
 std::wstring ZPGameCenter::pageUrl() {
     return webservices::pageServer() + L"/kthelper/index.html";
-}
-
-bool ZPGameCenter::createPage(windowkit::CPaintManagerUI* manager, const RECT& rect) {
-    auto browser = std::make_unique<pubfunc::CWebBrowser>();
-    if (!browser->create(manager, &rect, this, this, pageUrl()))
-        return false;
-    browser_ = std::move(browser);
-    browser_->navigate(pageUrl());
-    if (HWND host = browser_->hostWindow()) {
-        MoveWindow(host, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
-        ShowWindow(host, SW_HIDE);
-    }
-    return true;
-}
-
-void ZPGameCenter::refresh(const std::wstring& url) {
-    logger::doLog(logger::kPerf, L"game refresh");
-    if (pageTimer_.running()) {
-        logger::doLog(logger::kPerf, L"time running");
-        return;
-    }
-    const std::wstring address = url.empty() ? pageUrl() : url;
-    // The page may name the address to reload; it stays on the page's own site.
-    if (pubfunc::webOrigin(address).empty() || pubfunc::webOrigin(address) != pubfunc::webOrigin(pageUrl())) {
-        logger::doLog(logger::kError, L"game refresh refused for %s", address.c_str());
-        return;
-    }
-    loaded_ = false;
-    if (browser_ && browser_->hostWindow())
-        ShowWindow(browser_->hostWindow(), SW_HIDE);
-    if (onPageLoading)
-        onPageLoading();
-    if (browser_)
-        browser_->navigate(address);
-    pageTimer_.setTimer(kReloadDelayMs, newRunable(this, &ZPGameCenter::onPageTimer));
-}
-
-void ZPGameCenter::onPageTimer() {
-    if (loaded_) {
-        if (onPageLoaded)
-            onPageLoaded();
-        logger::doLog(logger::kPerf, L"onLoaded");
-    }
-    pageTimer_.killTimer();
-}
-
-void ZPGameCenter::callPage(const std::wstring& name, const std::vector<std::wstring>& args) {
-    if (!browser_)
-        return;
-    VARIANT answer = browser_->callScript(name, args);
-    VariantClear(&answer);
 }
 
 void ZPGameCenter::changeGameStatus(const std::wstring& package, int status) {
@@ -175,8 +89,7 @@ HRESULT ZPGameCenter::getIdOfName(const wchar_t* name, LONG& id) {
 HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) {
     switch (id) {
     case CmdGetVersion:
-        logger::doLog(logger::kPerf, L"getVersion ");
-        setText(result, kVersion);
+        answerVersion(result);
         break;
     case CmdStartGame:
         logger::doLog(logger::kPerf, L"from web: start app. size = %d", static_cast<int>(args.size()));
@@ -194,8 +107,15 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
         break;
     case CmdDownloadGame:
         logger::doLog(logger::kPerf, L"from web: add game. size = %d", static_cast<int>(args.size()));
-        if (args.size() >= 5 && host_)
-            host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
+        if (args.size() < 5 || !host_)
+            break;
+        // The package names the game's files and its app in the emulator; the
+        // icon address is fetched.
+        if (!androidnames::isValidPackage(args[0]) || (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
+            logger::doLog(logger::kError, L"downloadGame refused package = %s", args[0].c_str());
+            break;
+        }
+        host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
         break;
     case CmdShowMessagebox:
         if (args.size() >= 3) {
@@ -209,13 +129,7 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
             host_->showPackageCenter(args[0], args[1], args[2]);
         break;
     case CmdOtherCommand:
-        // Only web addresses are opened: the text comes from a page.
-        if (args.size() >= 2 && args[0] == L"1" && openUrl) {
-            if (isWebAddress(args[1]))
-                openUrl(args[1]);
-            else
-                logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
-        }
+        otherCommand(args);
         break;
     case CmdRefresh:
         logger::doLog(logger::kPerf, L"game from web update");
@@ -235,26 +149,4 @@ void ZPGameCenter::startGame(const std::wstring& package) {
     }
     if (const GameRecord* record = games_.find(package, 0))
         player_.runApp(0, record->package, record->activity);
-}
-
-HRESULT ZPGameCenter::onBrowserEvent(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                                     UINT*) {
-    switch (dispId) {
-    case DISPID_NEWWINDOW2:
-    case DISPID_NAVIGATEERROR:
-        cancelEvent(params);
-        break;
-    case DISPID_DOCUMENTCOMPLETE:
-        logger::doLog(logger::kPerf, L"game web loaded");
-        loaded_ = true;
-        if (!pageTimer_.running()) {
-            logger::doLog(logger::kPerf, L"onLoaded");
-            if (onPageLoaded)
-                onPageLoaded();
-        }
-        break;
-    default:
-        break;
-    }
-    return S_OK;
 }

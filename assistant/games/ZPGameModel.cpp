@@ -86,7 +86,7 @@ ZPGameModel& ZPGameModel::instance() {
 }
 
 ZPGameModel::ZPGameModel(const std::wstring& folder)
-    : folder_(folder), listPath_(folder + L"gamelist.xml"), damagedPath_(listPath_ + L".damaged") {
+    : folder_(folder), file_(folder + L"gamelist.xml", L"gameList") {
     std::wstring apkDir = folder_ + L"apk";
     if (!ufile::pathFileExist(apkDir))
         ufile::makeDir(apkDir);
@@ -94,24 +94,7 @@ ZPGameModel::ZPGameModel(const std::wstring& folder)
 
 bool ZPGameModel::load() {
     utility::XmlDocument doc;
-    bool loaded = doc.loadFromFile(listPath_);
-    if (!loaded) {
-        DWORD error = GetLastError();
-        logger::doLog(logger::kError, L"load gameList error = %d", static_cast<int>(error));
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return false;
-        keepDamaged_ = true;
-    } else if (doc.replacedBytes()) {
-        // Text that is not UTF-8 reads as "?"; saving it would lose the names.
-        logger::doLog(logger::kError, L"gameList holds text that is not UTF-8");
-        keepDamaged_ = true;
-    }
-    if (!keepDamagedCopy())
-        return false;
-    if (!loaded && !doc.salvageFromFile(listPath_))
-        return false;
-
-    XmlElement* root = doc.rootElement();
+    XmlElement* root = file_.load(doc);
     if (!root)
         return false;
     for (int i = 0; i < root->childCount(); ++i) {
@@ -124,32 +107,12 @@ bool ZPGameModel::load() {
     return true;
 }
 
-// A file that did not load whole is copied aside once before anything can
-// overwrite it. Until that copy exists, saving is refused.
-bool ZPGameModel::keepDamagedCopy() {
-    if (!keepDamaged_)
-        return true;
-    if (ufile::pathFileExist(listPath_)) {
-        if (!ufile::copyFile(listPath_, damagedPath_, false)) {
-            logger::doLog(logger::kError, L"keep damaged gameList failed, error = %d", static_cast<int>(GetLastError()));
-            return false;
-        }
-        logger::doLog(logger::kError, L"damaged gameList kept as %s", damagedPath_.c_str());
-    }
-    keepDamaged_ = false;
-    return true;
-}
-
 bool ZPGameModel::save() {
     logger::doLog(logger::kPerf, L"save game. size = %d", static_cast<int>(games_.size()));
-    if (!keepDamagedCopy())
-        return false;
     auto root = std::make_unique<XmlElement>(L"games");
     for (const GameRecord& r : games_)
         root->addChild(writeRecord(r));
-    utility::XmlDocument doc;
-    doc.attachElement(std::move(root));
-    return doc.saveToFile(listPath_);
+    return file_.save(std::move(root));
 }
 
 GameRecord* ZPGameModel::find(const std::wstring& package, int vmIndex) {

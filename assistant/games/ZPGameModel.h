@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assistant/games/GameRecord.h"
+#include "utility/xml/XmlListFile.h"
 
 class IGameDelegate;
 
@@ -60,7 +61,7 @@ public:
     std::vector<GameRecord> allGames() const { return std::vector<GameRecord>(games_.begin(), games_.end()); }
     std::vector<GameRecord> gamesOfPackage(const std::wstring& package) const;
 
-    const std::wstring& listPath() const { return listPath_; }
+    const std::wstring& listPath() const { return file_.path(); }
     // Where a game's APK and icon are kept; empty for a package name that
     // could reach outside those folders. The partial download is the APK
     // path + ".tmp".
@@ -70,13 +71,9 @@ public:
 
 private:
     bool contains(const std::wstring& package, int vmIndex) const;
-    bool keepDamagedCopy();
 
     std::wstring folder_;
-    std::wstring listPath_;
-    std::wstring damagedPath_;
-    // The file on disk did not load whole and has no copy beside it yet.
-    bool keepDamaged_ = false;
+    utility::XmlListFile file_;
     std::list<GameRecord> games_;
     IGameDelegate* delegate_ = nullptr;
     std::function<void(const std::wstring&, int)> statusPage_;

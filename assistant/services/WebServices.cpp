@@ -26,16 +26,11 @@ std::wstring readSetting(const wchar_t* key) {
     return buffer;
 }
 
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-    size_t n = wcslen(prefix);
-    return text.size() > n && _wcsnicmp(text.c_str(), prefix, n) == 0;
-}
-
 std::wstring server(const wchar_t* key, const wchar_t* builtIn) {
     std::wstring address = readSetting(key);
     if (address.empty())
         address = builtIn;
-    else if (!startsWith(address, L"http://") && !startsWith(address, L"https://")) {
+    else if (!isWebAddress(address)) {
         logger::doLog(logger::kError, L"web setting %s is not an http address, the default is used", key);
         address = builtIn;
     }
@@ -50,7 +45,16 @@ std::wstring hostOf(const std::wstring& address) {
     return address.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
 }
 
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+    size_t n = wcslen(prefix);
+    return text.size() > n && _wcsnicmp(text.c_str(), prefix, n) == 0;
+}
+
 }  // namespace
+
+bool isWebAddress(const std::wstring& address) {
+    return startsWith(address, L"http://") || startsWith(address, L"https://");
+}
 
 std::wstring apiServer() {
     return server(L"api", ZP_API_SERVER);

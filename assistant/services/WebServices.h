@@ -21,6 +21,10 @@
 // default used.
 namespace webservices {
 
+// True for an http or https address (either case) with something after the
+// scheme: the only addresses taken from settings, feeds and pages.
+bool isWebAddress(const std::wstring& address);
+
 // Base addresses without a trailing slash.
 std::wstring apiServer();
 std::wstring pageServer();

@@ -5,9 +5,13 @@
 
 #include "assistant/app/Preferences.h"
 #include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/ZPMulGameItem.h"
 #include "assistant/emulator/ZPApkManager.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/games/ZPGratefulGameItem.h"
+#include "assistant/games/ZPRecommendFeed.h"
+#include "assistant/services/ZPPackageList.h"
 #include "assistant/services/SystemTools.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/services/ZPStatics.h"
@@ -70,7 +74,17 @@ bool copyGiftCode(HWND owner, const std::wstring& text) {
 }  // namespace
 
 ZPMainFrame::ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player)
-    : games_(games), player_(player), gameList_(games, player), gameCenter_(games, player) {
+    : ZPMainFrame(games, player, ZPPackageList::instance(), ZPRecommendFeed::instance()) {}
+
+ZPMainFrame::ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player, ZPPackageList& packages, ZPRecommendFeed& feed)
+    : games_(games),
+      player_(player),
+      gameList_(games, player),
+      gameCenter_(games, player),
+      packageCenter_(packages),
+      feed_(feed),
+      recommended_(games, player),
+      mulGames_(games, player) {
     notice = [this](const std::wstring& text, const std::wstring& title, std::function<void()> onConfirm) {
         msg::showMessageBox(m_hWnd, text, title, msg::okButton(std::move(onConfirm)));
     };
@@ -131,13 +145,17 @@ void ZPMainFrame::InitWindow() {
     gameList_.onGameSelected = [this](const std::wstring& package) {
         selectedPackage_ = package;
         selectedIndex_ = 0;
+        mulGames_.refresh(package, false);
+        showRightColumn(false);
     };
     games_.setDelegate(this);
+    initRightColumn();
     player_.start(this);
 }
 
 void ZPMainFrame::OnFinalMessage(HWND hWnd) {
     playerDownloader_.stop();
+    feed_.shutdown();
     loadingTimer_.killTimer();
     ZPControlContext::setMainWindow(nullptr);
     WindowImplBase::OnFinalMessage(hWnd);
@@ -244,6 +262,8 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
         } else if (name == L"btnLocationGame" || name == L"btnWebGame" || name == L"packageCenterBtn") {
             selectPage(name == L"btnLocationGame" ? PageLocalGames
                                                   : name == L"btnWebGame" ? PageGameCenter : PagePackageCenter);
+        } else if (notifyRightColumn(msg, name)) {
+            return;
         } else if (name == L"launchPlayerBtn") {
             launchPlayer();
         } else if (name == L"titlemenubtn") {
@@ -253,6 +273,15 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
                 ClientToScreen(m_hWnd, &corner);
                 showMainMenu(corner.x, corner.y);
             }
+        }
+    } else if (msg.sType == L"killfocus" && name == L"mulNameEdit") {
+        if (ZPMulGameItem* row = mulGames_.rowOwning(msg.pSender))
+            mulGames_.onEditDone(row);
+    } else if (msg.sType == L"itemselect" && name == L"listGratefulGame") {
+        auto* list = static_cast<CListUI*>(msg.pSender);
+        if (ZPGratefulGameItem* row = recommended_.row(list->GetCurSel())) {
+            recommended_.onSelect(row);
+            list->SelectItem(-1);
         }
     } else if (name == L"editSearch") {
         if (msg.sType == L"killfocus" && msg.pSender->GetText().empty())
@@ -265,16 +294,85 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
+// The package center's page, the recommended games and the copies of the
+// selected game: set up once the window's controls exist.
+void ZPMainFrame::initRightColumn() {
+    packageCenter_.setHost(this);
+    packageCenter_.onPageLoaded = [this] { onPageLoaded(); };
+    packageCenter_.onPageLoading = [this] { startLoading(); };
+
+    recommended_.bind(static_cast<CListUI*>(control(L"listGratefulGame")));
+    recommended_.download = [this](const std::wstring& package, const std::wstring& gamename, const std::wstring& url,
+                                   const std::wstring& iconUrl, const std::wstring& gameid) {
+        addWebGame(package, gamename, url, iconUrl, gameid);
+    };
+    recommended_.resume = [this](const std::wstring& package) { gameList_.onDownloadButtonClick(package); };
+    recommended_.showGameInfo = [this](const std::wstring& package) {
+        selectPage(PageGameCenter);
+        gameCenter_.getGameInfo(package);
+    };
+    recommended_.notReady = [this] { showPlayerNotReady(); };
+    mulGames_.bind(static_cast<CListUI*>(control(L"listMulPlayer")), control(L"addMulPlayerLoadingControl"),
+                   control(L"addMulGameBtn"));
+    mulGames_.notReady = [this] { showPlayerNotReady(); };
+    mulGames_.ask = [this](const std::wstring& text, const std::wstring& title, std::function<void()> ok) {
+        ask(text, title, std::move(ok));
+    };
+    mulGames_.showList = [this] { showRightColumn(false); };
+    feed_.onListReady = [this] { recommended_.fill(feed_.games()); };
+    feed_.onSearchTip = [this](const std::wstring& text) { onSearchTip(text); };
+    feed_.startFeed();
+}
+
+// The buttons of the recommended rows and of the multi-instance rows; true
+// when msg was one of them.
+bool ZPMainFrame::notifyRightColumn(TNotifyUI& msg, const std::wstring& name) {
+    if (name == L"installGameBtn" || name == L"itembgBtn") {
+        if (ZPGratefulGameItem* row = recommended_.rowOwning(msg.pSender)) {
+            if (name == L"installGameBtn")
+                recommended_.onInstall(row);
+            else
+                recommended_.onSelect(row);
+        }
+        return true;
+    }
+    if (name == L"addMulGameBtn") {
+        if (!gameList_.selectedTile())
+            notice(L"请先选择游戏再添加", kTip, nullptr);
+        else if (!playerReady())
+            showPlayerNotReady();
+        else
+            addInstance();
+        return true;
+    }
+    ZPMulGameItem* row = mulGames_.rowOwning(msg.pSender);
+    if (!row)
+        return false;
+    if (name == L"mulstartGameBtn") {
+        mulGames_.onStart(row);
+    } else if (name == L"mulEditBtn") {
+        mulGames_.onEdit(row);
+    } else if (name == L"mulDelBtn") {
+        selectGame(row->package(), row->index());
+        mulGames_.onDelete(row);
+    }
+    return true;
+}
+
 void ZPMainFrame::selectStartPage(bool localGames) {
     selectPage(localGames ? PageLocalGames : PageGameCenter);
 }
 
 void ZPMainFrame::selectPage(int page) {
     stopLoading();
+    for (ZPWebPage* web : {static_cast<ZPWebPage*>(&gameCenter_), static_cast<ZPWebPage*>(&packageCenter_)}) {
+        if (web->browser() && web->browser()->hostWindow())
+            ShowWindow(web->browser()->hostWindow(), SW_HIDE);
+    }
     if (page == PageGameCenter)
-        ensureGameCenter();
-    else if (gameCenter_.browser() && gameCenter_.browser()->hostWindow())
-        ShowWindow(gameCenter_.browser()->hostWindow(), SW_HIDE);
+        ensurePage(gameCenter_);
+    else if (page == PagePackageCenter)
+        ensurePage(packageCenter_);
 
     for (int i = 0; i < 3; ++i) {
         auto* tab = static_cast<CButtonUI*>(control(kTabs[i].name));
@@ -294,24 +392,34 @@ void ZPMainFrame::selectPage(int page) {
         setVisible(L"loadingLayout", false);
     if (page == PageGameCenter && currentPage_ == PageGameCenter)
         gameCenter_.refresh(std::wstring());
+    else if (page == PagePackageCenter && currentPage_ == PagePackageCenter)
+        packageCenter_.refresh(std::wstring());
     currentPage_ = page;
 }
 
-void ZPMainFrame::ensureGameCenter() {
-    if (!gameCenter_.browser()) {
+void ZPMainFrame::ensurePage(ZPWebPage& page) {
+    if (!page.browser()) {
         RECT rc{};
         GetClientRect(m_hWnd, &rc);
         rc.top = kTitleHeight;
         rc.bottom -= 4;
-        gameCenter_.createPage(&m_PaintManager, rc);
+        page.createPage(&m_PaintManager, rc);
     }
-    if (!gameCenter_.loaded()) {
+    if (!page.loaded() || !page.browser()) {
         startLoading();
         return;
     }
     logger::doLog(logger::kPerf, L"show browser");
-    ShowWindow(gameCenter_.browser()->hostWindow(), SW_SHOW);
-    gameCenter_.browser()->activate();
+    ShowWindow(page.browser()->hostWindow(), SW_SHOW);
+    page.browser()->activate();
+}
+
+ZPWebPage* ZPMainFrame::currentWebPage() {
+    if (currentPage_ == PageGameCenter)
+        return &gameCenter_;
+    if (currentPage_ == PagePackageCenter)
+        return &packageCenter_;
+    return nullptr;
 }
 
 void ZPMainFrame::startLoading() {
@@ -331,14 +439,16 @@ void ZPMainFrame::nextLoadingFrame() {
         image->SetBkImage(L"loadingicon/ad_loading0" + std::to_wstring(loadingFrame_) + L".png");
 }
 
+// Either page reports here; only the current one is shown.
 void ZPMainFrame::onPageLoaded() {
-    if (currentPage_ != PageGameCenter)
+    ZPWebPage* page = currentWebPage();
+    if (!page || !page->loaded())
         return;
     stopLoading();
-    if (gameCenter_.browser() && gameCenter_.loaded()) {
+    if (page->browser()) {
         logger::doLog(logger::kPerf, L"show browser");
-        ShowWindow(gameCenter_.browser()->hostWindow(), SW_SHOW);
-        gameCenter_.browser()->activate();
+        ShowWindow(page->browser()->hostWindow(), SW_SHOW);
+        page->browser()->activate();
     }
 }
 
@@ -436,7 +546,12 @@ void ZPMainFrame::onDropFiles(HDROP drop) {
 
 void ZPMainFrame::showPackageCenter(const std::wstring& a1, const std::wstring& a2, const std::wstring& a3) {
     selectPage(PagePackageCenter);
-    logger::doLog(logger::kPerf, L"showPackageCenter arg1 = %s, arg2 = %s, arg3 = %s", a1.c_str(), a2.c_str(), a3.c_str());
+    packageCenter_.jumpToPackageCenter(a1, a2, a3);
+}
+
+void ZPMainFrame::showGameCenter(const std::wstring& a1, const std::wstring& a2, const std::wstring& a3) {
+    selectPage(PageGameCenter);
+    gameCenter_.jumpToGameCenter(a1, a2, a3);
 }
 
 void ZPMainFrame::showMessage(const std::wstring& type, const std::wstring& text1, const std::wstring& text2) {
@@ -510,9 +625,13 @@ void ZPMainFrame::onApkInstalled(const std::wstring& package, bool success) {
 
 void ZPMainFrame::onPlayerAdded(int index) {
     logger::doLog(logger::kPerf, L"player added index = %d", index);
+    ZPGameItemContainer* tile = gameList_.selectedTile();
+    mulGames_.onPlayerAdded(tile ? tile->package() : std::wstring());
 }
 
-void ZPMainFrame::onGameChanged(const std::wstring&) {}
+void ZPMainFrame::onGameChanged(const std::wstring& package) {
+    recommended_.refreshRow(package);
+}
 
 void ZPMainFrame::onSearchTip(const std::wstring& text) {
     searchTip_ = text;
@@ -521,7 +640,7 @@ void ZPMainFrame::onSearchTip(const std::wstring& text) {
 }
 
 void ZPMainFrame::search() {
-    ensureGameCenter();
+    ensurePage(gameCenter_);
     selectPage(PageGameCenter);
     CControlUI* edit = control(L"editSearch");
     std::wstring text = edit ? edit->GetText() : std::wstring();
@@ -644,6 +763,11 @@ void ZPMainFrame::deleteSelectedGame() {
             driver->uninstallApp(selectedIndex_, selectedPackage_);
         if (gameList_.tileCount() == 0)
             onListEmpty();
+        // The deleted game's copies went with it.
+        ZPGameItemContainer* tile = gameList_.selectedTile();
+        mulGames_.refresh(tile ? tile->package() : std::wstring(), false);
+        showRightColumn(false);
+        recommended_.refreshRow(selectedPackage_);
     } else {
         if (playerReady() && driver)
             driver->uninstallApp(selectedIndex_, selectedPackage_);
@@ -654,17 +778,7 @@ void ZPMainFrame::deleteSelectedGame() {
 
 void ZPMainFrame::addInstance() {
     ZPGameItemContainer* tile = gameList_.selectedTile();
-    const std::wstring package = tile ? tile->package() : selectedPackage_;
-    const GameRecord* main = games_.find(package, 0);
-    if (!main)
-        return;
-    GameRecord instance = *main;
-    instance.vmIndex = games_.nextVmIndex(package);
-    instance.gamename = main->gamename + L"-" + std::to_wstring(instance.vmIndex);
-    games_.addGame(instance);
-    IPlayerCore* driver = player_.driver();
-    if (!driver || !driver->playerExist(instance.vmIndex))
-        player_.addPlayer(instance.vmIndex);
+    mulGames_.addCopy(tile ? tile->package() : selectedPackage_);
 }
 
 void ZPMainFrame::closeByRule() {

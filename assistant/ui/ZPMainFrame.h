@@ -8,16 +8,21 @@
 #include <vector>
 
 #include "assistant/emulator/IPlayerDelegate.h"
+#include "assistant/emulator/ZPMulGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
 #include "assistant/games/ZPGameCenter.h"
 #include "assistant/games/ZPGameListHelper.h"
+#include "assistant/games/ZPRecommendList.h"
+#include "assistant/services/ZPPackageModel.h"
 #include "utility/http/CHttpDownloaderEx.h"
 #include "utility/thread/Task.h"
 #include "utility/thread/Timer.h"
 #include "windowkit/WindowImplBase.h"
 
 class ZPGameModel;
+class ZPPackageList;
 class ZPPlayerModel;
+class ZPRecommendFeed;
 
 // The assistant's main window: the local games page with its tiles, the
 // game center, the emulator download panel, local APKs (drag and drop, the
@@ -26,7 +31,8 @@ class ZPPlayerModel;
 class ZPMainFrame : public windowkit::WindowImplBase,
                     public IPlayerDelegate,
                     public IGameDelegate,
-                    public IGameCenterHost {
+                    public IGameCenterHost,
+                    public IPackageCenterHost {
 public:
     enum Page { PageLocalGames = 0, PageGameCenter = 1, PagePackageCenter = 2 };
     // Messages of the tile and tab controls, and the two nobody sends.
@@ -35,6 +41,9 @@ public:
     static const UINT kLoadingFrameMs = 120;
 
     ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player);
+    // Over other gift packages and another recommendations feed than the
+    // process-wide ones.
+    ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player, ZPPackageList& packages, ZPRecommendFeed& feed);
     ~ZPMainFrame() override;
 
     // Creates the window hidden; InitWindow starts the emulator task model.
@@ -63,6 +72,9 @@ public:
     void showMessage(const std::wstring& type, const std::wstring& text1, const std::wstring& text2) override;
     void showPlayerNotReady() override;
 
+    // IPackageCenterHost
+    void showGameCenter(const std::wstring& a1, const std::wstring& a2, const std::wstring& a3) override;
+
     // IPlayerDelegate
     void onPlayerChecked(int state) override;
     void onPlayerUrl(const std::wstring& url) override;
@@ -88,6 +100,9 @@ public:
 
     ZPGameListHelper& gameList() { return gameList_; }
     ZPGameCenter& gameCenter() { return gameCenter_; }
+    ZPPackageModel& packageCenter() { return packageCenter_; }
+    ZPRecommendList& recommendedList() { return recommended_; }
+    ZPMulGameListHelper& mulGameList() { return mulGames_; }
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"assistantMainWindow"; }
@@ -105,7 +120,10 @@ private:
     windowkit::CControlUI* control(const wchar_t* name) const;
     void setVisible(const wchar_t* name, bool visible);
     bool playerReady() const;
-    void ensureGameCenter();
+    void ensurePage(ZPWebPage& page);
+    ZPWebPage* currentWebPage();
+    void initRightColumn();
+    bool notifyRightColumn(windowkit::TNotifyUI& msg, const std::wstring& name);
     void startLoading();
     void stopLoading();
     void nextLoadingFrame();
@@ -139,6 +157,10 @@ private:
     utility::Task task_;
     ZPGameListHelper gameList_;
     ZPGameCenter gameCenter_;
+    ZPPackageModel packageCenter_;
+    ZPRecommendFeed& feed_;
+    ZPRecommendList recommended_;
+    ZPMulGameListHelper mulGames_;
     std::wstring startApk_;
     std::wstring searchTip_;
 };

@@ -16,7 +16,9 @@ header or ->", so tests can check what was asked. Endpoints are looked up in
 ROUTES; everything else is a file below the root. The update check
 ("/checkKTHelperVersion" on the API server) answers "{}" (no newer version)
 unless a test has published a reply as "<folder>/checkKTHelperVersion" and
-points the API address at "/<folder>". It and the statistics endpoints
+points the API address at "/<folder>". The feed's "/getMenuList" and
+"/getNewGameList" answer a built-in list unless a test published
+"feed-<name>.json" (and "feed-<name>.delay" in milliseconds). The statistics endpoints
 ("/countKTHelperOnline" on the API server, "/getGameList" on the feed server)
 append "<path with query>\t<Host header or ->\t<Content-Type header or
 ->" to --received and answer a small JSON body.
@@ -216,6 +218,50 @@ def game_info(handler, query):
     handler.send_text(200, json.dumps({"result": games}) + "\n", "application/json; charset=utf-8")
 
 
+def default_menus(host):
+    """The feed's hot list: three games whose icons and APKs this server holds
+    when a test or scripts/run.sh published them, and a menu that is not read."""
+    def game(number, package, name, size):
+        return {"id": number, "gamename": name, "game_size": size, "app_package_name": package,
+                "game_slt_url": "http://%s/icon-%s.png" % (host, package),
+                "app_download_url": "http://%s/%s.apk" % (host, package)}
+    return {"result": [
+        {"menuname": "\u7cbe\u54c1", "data": [game(9, "com.other.menu", "other", 1)]},
+        {"menuname": "\u70ed\u95e8\u63a8\u8350", "data": [
+            game(1001, "io.appium.settings", "\u8bbe\u7f6e", 52428800),
+            game(1002, "com.morlex.sanguo", "\u4e09\u56fd\u5fd7", 1048575),
+            game(1003, "com.morlex.xiaoxiaole", "\u5f00\u5fc3\u6d88\u6d88\u4e50", 157286400),
+        ]},
+    ]}
+
+
+def feed(name, default):
+    """A feed endpoint: the body of "feed-<name>.json" below the root when a
+    test published one, else default(host) as JSON; "feed-<name>.delay" holds
+    milliseconds to wait before answering, for a slow server."""
+    def route(handler, query):
+        handler.state.receive(handler.path, handler.headers)
+        base = os.path.join(handler.state.root, "feed-" + name)
+        if os.path.isfile(base + ".delay"):
+            with open(base + ".delay") as f:
+                time.sleep(int(f.read().strip() or "0") / 1000.0)
+        if os.path.isfile(base + ".json"):
+            with open(base + ".json", "rb") as f:
+                body = f.read()
+        else:
+            host = handler.headers.get("Host") or "127.0.0.1:%d" % handler.server.server_address[1]
+            body = (json.dumps(default(host)) + "\n").encode("utf-8")
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/json; charset=utf-8")
+        handler.send_header("Content-Length", str(len(body)))
+        handler.end_headers()
+        try:
+            handler.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # a client that refuses a huge reply closes early
+    return route
+
+
 # Path -> handler(handler, query), for endpoints that are not plain files.
 ROUTES = {
     "/getTavrinUrl": player_installer_url,
@@ -223,6 +269,8 @@ ROUTES = {
     "/getGameList": recording_json('{"result":[]}\n'),
     "/getGameInfo2": game_info,
     VERSION_CHECK: version_check,
+    "/getMenuList": feed("getMenuList", default_menus),
+    "/getNewGameList": feed("getNewGameList", lambda host: {"result": [{"gamename": "\u4e09\u56fd\u5fd7"}]}),
 }
 
 

@@ -40,6 +40,11 @@ bool WebStub::publish(const std::string& name, const std::string& bytes) {
     return writeFile(path, bytes);
 }
 
+bool WebStub::unpublish(const std::string& name) {
+    const std::wstring path = stateDir() + L"\\root\\" + utility::ustring::toWString(name);
+    return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::vector<std::string> WebStub::rangesOf(const std::string& name) {
     std::vector<std::string> lines;
     utility::ustring::split(lines, readFile(stateDir() + L"\\requests.log"), "\n");

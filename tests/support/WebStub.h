@@ -14,6 +14,8 @@ public:
     static std::wstring url(const std::wstring& pathAndQuery);
     // Writes a file the stub serves under "/" + name ("a/b" makes folder a).
     static bool publish(const std::string& name, const std::string& bytes);
+    // Removes a published file; true when it is gone.
+    static bool unpublish(const std::string& name);
     // Range header values ("-" for none) of the requests received so far
     // whose path (query included) starts with "/" + name.
     static std::vector<std::string> rangesOf(const std::string& name);

@@ -113,7 +113,10 @@ TEST_F(GameCenterTest, CommandsNeedTheirArgumentsAndStillAnswerOk) {
         std::vector<std::wstring> opened;
     } cases[] = {
         {L"downloadGame", {L"p", L"n", L"u", L"i"}, {}, {}},
-        {L"downloadGame", {L"p", L"n", L"u", L"i", L"7"}, {L"add:p,n,u,i,7"}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"u", L"http://i/x.png", L"7"}, {L"add:com.p,n,u,http://i/x.png,7"}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"u", L"", L"7"}, {L"add:com.p,n,u,,7"}, {}},
+        {L"downloadGame", {L"..\\evil", L"n", L"u", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"u", L"file:///C:/x.png", L"7"}, {}, {}},
         {L"showMessagebox", {L"1", L"a"}, {}, {}},
         {L"showMessagebox", {L"1", L"a", L"b"}, {L"message:1ab"}, {}},
         {L"showPackageCenter", {L"a", L"b", L"c"}, {L"packages:abc"}, {}},

@@ -1,4 +1,8 @@
+#include "assistant/emulator/ZPMulGameItem.h"
+#include "assistant/emulator/ZPMulGameListHelper.h"
 #include "assistant/games/ZPGameCenter.h"
+#include "assistant/games/ZPGratefulGameItem.h"
+#include "assistant/games/ZPRecommendList.h"
 #include "assistant/games/ZPGameListHelper.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/emulator/IPlayerCore.h"
@@ -10,18 +14,24 @@
 #include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "assistant/ui/ZPMainFrame.h"
-#include "assistant/ui/browser/CExtenalDispatch.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
 #include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/assistant/ui/browser/ExternalCall.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 
 #include <gtest/gtest.h>
 
+#include <exdispid.h>
 #include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 
 // The main window over the stand-in emulator, the built aapt, the real unzip
@@ -107,30 +117,7 @@ protected:
     }
     // window.external as the game-center page's script reaches it.
     HRESULT callExternal(const wchar_t* name, const std::vector<std::wstring>& args) {
-        auto* external = new pubfunc::CExtenalDispatch(
-            &frame_->gameCenter(), [] { return ZPGameCenter::pageUrl(); }, ZPGameCenter::pageUrl());
-        std::wstring member = name;
-        LPOLESTR names[] = {&member[0]};
-        DISPID id = 0;
-        HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        std::vector<VARIANT> values(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            VARIANT& v = values[args.size() - 1 - i];
-            VariantInit(&v);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocString(args[i].c_str());
-        }
-        DISPPARAMS params{values.empty() ? nullptr : values.data(), nullptr, static_cast<UINT>(values.size()), 0};
-        VARIANT result;
-        VariantInit(&result);
-        if (SUCCEEDED(hr))
-            hr = external->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result,
-                                  nullptr, nullptr);
-        for (VARIANT& v : values)
-            VariantClear(&v);
-        VariantClear(&result);
-        external->Release();
-        return hr;
+        return uitest::callExternal(&frame_->gameCenter(), ZPGameCenter::pageUrl(), name, args);
     }
     // Drops files on the window as the shell does.
     void drop(const std::vector<std::wstring>& paths) {
@@ -156,6 +143,14 @@ protected:
         SendMessageW(frame_->GetHWND(), msg, msg == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     }
     static POINT centre(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+    // A left click in the middle of a control.
+    void click(windowkit::CControlUI* control) {
+        ASSERT_NE(nullptr, control);
+        const POINT pt = centre(control->GetPos());
+        mouse(WM_MOUSEMOVE, pt);
+        mouse(WM_LBUTTONDOWN, pt);
+        mouse(WM_LBUTTONUP, pt);
+    }
     std::string calls() { return test::readFile(test::fakeCallsPath(emulator_)); }
 
     std::wstring root_;
@@ -457,6 +452,227 @@ TEST_F(MainFrameTest, PagesRenderWithTilesAndChineseText) {
     ZPGameItemContainer* preset = frame_->gameList().tile(L"com.installer.game");
     EXPECT_EQ(ZPGameItemContainer::LabelNotDownloaded, preset->labelMode());
     EXPECT_EQ(L"安装", preset->label()->startButton()->GetText());
+}
+
+// The two pages hand the user to each other.
+TEST_F(MainFrameTest, GameAndPackageCentersSwitchToEachOther) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    frame_->selectPage(ZPMainFrame::PageLocalGames);
+    ASSERT_EQ(S_OK, callExternal(L"showPackageCenter", {L"a", L"b", L"c"}));
+    EXPECT_EQ(ZPMainFrame::PagePackageCenter, frame_->currentPage());
+    EXPECT_NE(nullptr, frame_->packageCenter().browser());
+    EXPECT_TRUE(visible(L"loadingLayout")) << "the page has not loaded";
+
+    LONG id = 0;
+    ASSERT_EQ(S_OK, frame_->packageCenter().getIdOfName(L"showGameCenter", id));
+    ASSERT_EQ(S_OK, frame_->packageCenter().invoke(id, {L"x", L"y", L"z"}, nullptr));
+    EXPECT_EQ(ZPMainFrame::PageGameCenter, frame_->currentPage());
+
+    // A loaded package page takes the place of the loading animation once
+    // its tab is current again.
+    frame_->packageCenter().onBrowserEvent(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr,
+                                           nullptr, nullptr);
+    EXPECT_TRUE(visible(L"loadingLayout")) << "the game center has not loaded";
+    frame_->selectPage(ZPMainFrame::PagePackageCenter);
+    EXPECT_FALSE(visible(L"loadingLayout"));
+}
+
+// The recommended list over the feed stand-in: a slow feed keeps the window
+// answering; the rows then download, pause, resume and start their game.
+TEST_F(MainFrameTest, RecommendedRowsFillFromASlowFeedAndDownloadResumeAndStartTheirGame) {
+    const std::wstring stub = test::WebStub::url(L"");
+    const std::string host(stub.begin(), stub.end());
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\nfeed=" + host + "\r\n"));
+    ASSERT_TRUE(test::WebStub::publish("rec-settings.apk", test::readFile(fixtureApk())));
+    // Hand-made feed: the game's download is slowed so that it can be paused.
+    ASSERT_TRUE(test::WebStub::publish(
+        "feed-getMenuList.json",
+        "{\"result\":[{\"menuname\":\"\xE7\x83\xAD\xE9\x97\xA8\xE6\x8E\xA8\xE8\x8D\x90\",\"data\":["
+        "{\"id\":1001,\"gamename\":\"\xE8\xAE\xBE\xE7\xBD\xAE\",\"game_size\":3076294,"
+        "\"app_package_name\":\"io.appium.settings\",\"game_slt_url\":\"" + host + "/icon-none.png\","
+        "\"app_download_url\":\"" + host + "/rec-settings.apk?delay=40\"},"
+        "{\"id\":1002,\"gamename\":\"\xE4\xB8\x89\xE5\x9B\xBD\xE5\xBF\x97\",\"game_size\":52428800,"
+        "\"app_package_name\":\"com.morlex.sanguo\",\"game_slt_url\":\"" + host + "/icon-none.png\","
+        "\"app_download_url\":\"" + host + "/sanguo.apk\"}]}]}"));
+    ASSERT_TRUE(test::WebStub::publish("feed-getMenuList.delay", "4000"));
+    struct Unpublish {
+        ~Unpublish() {
+            for (const char* name : {"feed-getMenuList.json", "feed-getMenuList.delay", "rec-settings.apk"})
+                test::WebStub::unpublish(name);
+        }
+    } unpublish;
+
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    player_.driver()->startPlayer(0);
+    ZPRecommendList& list = frame_->recommendedList();
+    EXPECT_EQ(0, list.rowCount());
+
+    // Another thread asks the window every 100 ms while the feed is slow.
+    std::atomic<bool> done{false};
+    std::atomic<DWORD> slowest{0};
+    std::atomic<int> unanswered{0};
+    const HWND window = frame_->GetHWND();
+    std::thread asker([&] {
+        while (!done) {
+            const DWORD start = GetTickCount();
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer))
+                ++unanswered;
+            slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+            Sleep(100);
+        }
+    });
+    const bool filled = test::pumpUntil([&] { return list.rowCount() == 2; }, 40000);
+    done = true;
+    asker.join();
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(0, unanswered.load());
+    EXPECT_LT(slowest.load(), 1000u);
+
+    ZPGratefulGameItem* row = list.row(0);
+    EXPECT_EQ(L"io.appium.settings", row->package());
+    EXPECT_EQ(L"1001", row->gameid());
+    EXPECT_EQ(L"安装", row->installButton()->GetText());
+    EXPECT_EQ(L"2M", row->FindControlByName(L"apkSizeLabel")->GetText());
+    EXPECT_EQ(L"50M", list.row(1)->FindControlByName(L"apkSizeLabel")->GetText());
+    // The newest game's name is the search box's hint.
+    EXPECT_TRUE(test::pumpUntil([&] { return find(L"searchtipLabel")->GetText() == L"三国志"; }, 10000));
+
+    // The screenshot of the recommended list.
+    test::pumpFor(300);
+    int w = 0, h = 0;
+    const std::vector<DWORD> pixels = uitest::capture(frame_->GetHWND(), w, h);
+    EXPECT_GT(uitest::coloursIn(pixels, w, row->GetPos()), 8u) << "row blank";
+    EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + L"mainframe-recommended.png"));
+    auto* name = static_cast<windowkit::CLabelUI*>(row->FindControlByName(L"gameNameLabel"));
+    EXPECT_EQ(L"设置", name->GetText());
+    EXPECT_TRUE(uitest::fontHasGlyphs(frame_->GetPaintManager().GetFont(name->GetFont()), name->GetText()));
+
+    // Install: the game downloads on its tile; pausing the tile shows on the
+    // row; the row's button resumes it.
+    list.onInstall(row);
+    ASSERT_NE(nullptr, frame_->gameList().tile(kPackage));
+    EXPECT_EQ(L"下载中", row->installButton()->GetText());
+    test::pumpFor(500);
+    frame_->gameList().onDownloadButtonClick(kPackage);
+    EXPECT_EQ(GamePaused, games_->find(kPackage, 0)->status);
+    EXPECT_EQ(L"暂停", row->installButton()->GetText());
+    list.onInstall(row);
+    EXPECT_EQ(L"下载中", row->installButton()->GetText());
+    ASSERT_TRUE(test::pumpUntil([&] { return games_->find(kPackage, 0)->status == GameReady; }, 90000));
+    EXPECT_EQ(L"启动", row->installButton()->GetText());
+    EXPECT_GE(test::WebStub::rangesOf("rec-settings.apk").size(), 2u) << "resumed, not restarted";
+
+    // Ready: the button starts the game in the main instance.
+    list.onInstall(row);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance0", L"foreground") == kPackage; },
+                                30000));
+    EXPECT_TRUE(notices_.empty());
+}
+
+// The copies of a game: two more instances are created in the stand-in
+// emulator, renamed, started and deleted from their rows.
+TEST_F(MainFrameTest, MultiInstanceRowsCreateRenameStartAndDeleteCopies) {
+    addRecord(kPackage, L"设置", 100, 100);
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    ASSERT_TRUE(CopyFileW(fixtureApk().c_str(), (test::binDir() + L"apk\\io.appium.settings.apk").c_str(), FALSE));
+    player_.driver()->startPlayer(0);
+    ASSERT_TRUE(player_.driver()->installApk(fixtureApk(), kPackage));
+    ZPMulGameListHelper& copies = frame_->mulGameList();
+
+    // Without a selected game there is nothing to copy.
+    click(find(L"multiPlayerBtn"));
+    EXPECT_TRUE(visible(L"noPlayerControl"));
+
+    // Selecting the tile shows its copies: only the main instance, which
+    // offers neither renaming nor deleting.
+    ZPGameItemContainer* tile = frame_->gameList().tile(kPackage);
+    const RECT label = tile->label()->GetPos();
+    mouse(WM_MOUSEMOVE, POINT{label.left + 4, label.top + 4});
+    mouse(WM_LBUTTONDOWN, POINT{label.left + 4, label.top + 4});
+    mouse(WM_LBUTTONUP, POINT{label.left + 4, label.top + 4});
+    ASSERT_EQ(tile, frame_->gameList().selectedTile());
+    test::pumpFor(200);
+    ASSERT_EQ(1, copies.rowCount());
+    EXPECT_TRUE(visible(L"listMulPlayerLayout"));
+    mouse(WM_MOUSEMOVE, centre(copies.row(0)->GetPos()));
+    EXPECT_FALSE(copies.row(0)->FindControlByName(L"mulEditBtn")->IsVisible());
+    EXPECT_FALSE(copies.row(0)->FindControlByName(L"mulDelBtn")->IsVisible());
+
+    // Two copies: each waits for its emulator instance behind the animation.
+    for (int index = 1; index <= 2; ++index) {
+        SCOPED_TRACE(index);
+        click(find(L"addMulGameBtn"));
+        ASSERT_NE(nullptr, games_->find(kPackage, index));
+        EXPECT_EQ(L"设置-" + std::to_wstring(index), games_->find(kPackage, index)->gamename);
+        EXPECT_EQ(L"0", games_->find(kPackage, index)->installed);
+        EXPECT_TRUE(visible(L"addMulPlayerLoadingControl"));
+        EXPECT_FALSE(find(L"addMulGameBtn")->IsEnabled());
+        ASSERT_TRUE(test::pumpUntil([&] { return copies.rowCount() == index + 1; }, 30000));
+        EXPECT_FALSE(visible(L"addMulPlayerLoadingControl"));
+        EXPECT_TRUE(find(L"addMulGameBtn")->IsEnabled());
+        EXPECT_EQ(L"1", test::fakeState(emulator_, L"instance" + std::to_wstring(index), L"exists"));
+    }
+
+    // Rename the first copy; an empty name changes nothing.
+    ZPMulGameItem* first = copies.row(1);
+    mouse(WM_MOUSEMOVE, centre(first->GetPos()));
+    ASSERT_TRUE(first->FindControlByName(L"mulEditBtn")->IsVisible());
+    test::pumpFor(100);
+    click(first->FindControlByName(L"mulEditBtn"));
+    ASSERT_TRUE(first->editing());
+    EXPECT_EQ(L"设置-1", first->editText());
+    first->FindControlByName(L"mulNameEdit")->SetText(L"小号");
+    find(L"editSearch")->SetFocus();
+    first = copies.row(1);
+    EXPECT_FALSE(first->editing());
+    EXPECT_EQ(L"小号", first->name());
+    EXPECT_EQ(L"小号", games_->find(kPackage, 1)->gamename);
+    EXPECT_NE(std::string::npos, test::readFile(test::binDir() + L"gamelist.xml").find("gamename=\"\xE5\xB0\x8F\xE5\x8F\xB7\""));
+    first->setEditing(true);
+    first->FindControlByName(L"mulNameEdit")->SetText(L"");
+    find(L"editSearch")->SetFocus();
+    EXPECT_EQ(L"小号", games_->find(kPackage, 1)->gamename);
+
+    // The screenshot of the list with its three rows.
+    test::pumpFor(300);
+    int w = 0, h = 0;
+    const std::vector<DWORD> pixels = uitest::capture(frame_->GetHWND(), w, h);
+    EXPECT_GT(uitest::coloursIn(pixels, w, copies.row(2)->GetPos()), 8u) << "row blank";
+    EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + L"mainframe-instances.png"));
+
+    // Start the second copy in its own instance.
+    click(copies.row(2)->FindControlByName(L"mulstartGameBtn"));
+    ASSERT_TRUE(test::pumpUntil([&] { return test::fakeState(emulator_, L"instance2", L"foreground") == kPackage; },
+                                60000));
+
+    // Delete the first copy after the question.
+    first = copies.row(1);
+    mouse(WM_MOUSEMOVE, centre(first->GetPos()));
+    test::pumpFor(100);
+    click(first->FindControlByName(L"mulDelBtn"));
+    ASSERT_EQ(1u, questions_.size());
+    EXPECT_EQ(L"确定要删除游戏【小号】吗？", questions_[0].text);
+    EXPECT_EQ(L"操作提示", questions_[0].title);
+    EXPECT_NE(nullptr, games_->find(kPackage, 1)) << "nothing happens before the confirmation";
+    questions_[0].confirm();
+    EXPECT_EQ(nullptr, games_->find(kPackage, 1));
+    EXPECT_EQ(2, copies.rowCount());
+    EXPECT_EQ(2, copies.row(1)->index());
+    EXPECT_EQ(std::string::npos, test::readFile(test::binDir() + L"gamelist.xml").find("gamename=\"\xE5\xB0\x8F\xE5\x8F\xB7\""));
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return calls().find("uninstallapk --index 1 --packagename io.appium.settings") != std::string::npos; },
+        10000));
+    EXPECT_NE(nullptr, games_->find(kPackage, 0));
+
+    // The next copy takes the freed index.
+    click(find(L"addMulGameBtn"));
+    ASSERT_NE(nullptr, games_->find(kPackage, 1));
+    EXPECT_EQ(L"设置-1", games_->find(kPackage, 1)->gamename);
+    // Its instance still exists: the row shows at once, without the animation.
+    EXPECT_FALSE(visible(L"addMulPlayerLoadingControl"));
+    EXPECT_EQ(3, copies.rowCount());
+    EXPECT_EQ(2u, count(calls(), "add --name"));
 }
 
 }  // namespace

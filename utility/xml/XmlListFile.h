@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace utility {
+
+class XmlDocument;
+class XmlElement;
+
+// A list file its owner rewrites whole ("gamelist.xml", "packagelist.xml").
+// A file that does not load whole is copied to path + ".damaged" once before
+// anything can overwrite it, so no save ever loses what the damaged file held.
+class XmlListFile {
+public:
+    // name is the list's name in log lines ("gameList").
+    XmlListFile(std::wstring path, std::wstring name);
+
+    // Reads the file into doc, a damaged one as far as it goes after its copy
+    // is kept, and answers doc's root element. Null when nothing could be
+    // read; a missing file logs "load <name> error = <code>".
+    XmlElement* load(XmlDocument& doc);
+    // Replaces the file atomically with the tree under root. Refused while a
+    // damaged file could not be copied aside.
+    bool save(std::unique_ptr<XmlElement> root);
+
+    const std::wstring& path() const { return path_; }
+    const std::wstring& damagedPath() const { return damagedPath_; }
+
+private:
+    bool keepDamagedCopy();
+
+    std::wstring path_;
+    std::wstring damagedPath_;
+    std::wstring name_;
+    // The file on disk did not load whole and has no copy beside it yet.
+    bool keepDamaged_ = false;
+};
+
+}  // namespace utility
