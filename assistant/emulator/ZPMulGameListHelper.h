@@ -53,6 +53,9 @@ public:
     void onEditDone(ZPMulGameItem* row);
     // Asks, then removes the copy from the library and its instance.
     void onDelete(ZPMulGameItem* row);
+    // Removes the copy from its instance and the library, saves, and shows
+    // the package's list again.
+    void deleteCopy(const std::wstring& package, int index);
 
     // The row whose control is; null when no row of the list has it.
     ZPMulGameItem* rowOwning(const windowkit::CControlUI* control) const;
@@ -63,7 +66,6 @@ public:
 private:
     void nextFrame();
     void scrollToEnd();
-    void deleteCopy(const std::wstring& package, int index);
 
     ZPGameModel& games_;
     ZPPlayerModel& player_;

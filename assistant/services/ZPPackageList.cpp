@@ -5,7 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "assistant/services/UrlEncode.h"
+#include "assistant/services/SystemTools.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
@@ -17,10 +17,13 @@ using utility::XmlElement;
 
 namespace {
 
-void writeMember(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* name, const std::wstring& value) {
-    const std::string text = ustring::toUtf8(value);
+void writeMember(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* name, const std::string& utf8) {
     writer.Key(name);
-    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.String(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+void writeMember(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* name, const std::wstring& value) {
+    writeMember(writer, name, ustring::toUtf8(value));
 }
 
 }  // namespace
@@ -94,10 +97,10 @@ std::wstring ZPPackageList::json() const {
     for (const PackageRecord& r : packages_) {
         writer.StartObject();
         writeMember(writer, "id", r.id);
-        writeMember(writer, "gameName", urlEncode(r.gamename));
-        writeMember(writer, "packageName", urlEncode(r.packagename));
+        writeMember(writer, "gameName", systemtools::urlEncode(r.gamename));
+        writeMember(writer, "packageName", systemtools::urlEncode(r.packagename));
         writeMember(writer, "iconUrl", r.url);
-        writeMember(writer, "time", urlEncode(r.time));
+        writeMember(writer, "time", systemtools::urlEncode(r.time));
         writeMember(writer, "code", r.redeemCode);
         writer.EndObject();
     }

@@ -769,9 +769,7 @@ void ZPMainFrame::deleteSelectedGame() {
         showRightColumn(false);
         recommended_.refreshRow(selectedPackage_);
     } else {
-        if (playerReady() && driver)
-            driver->uninstallApp(selectedIndex_, selectedPackage_);
-        games_.removeGame(selectedPackage_, selectedIndex_);
+        mulGames_.deleteCopy(selectedPackage_, selectedIndex_);
     }
     SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
