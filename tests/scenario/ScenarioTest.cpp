@@ -19,9 +19,11 @@
 #include "installer/InstallConstants.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/installer/InstallTestSupport.h"
+#include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
 #include "utility/xml/XmlDocument.h"
 #include "utility/xml/XmlElement.h"
 
@@ -367,6 +369,35 @@ TEST_F(Scenario, AGameStartsInTheEmulator) {
     EXPECT_TRUE(logHas("from web: start app. size = 1"));
 }
 
+// The user right-clicks the game's tile and picks "多开": the copy gets an
+// emulator instance of its own and a record of its own in the library.
+TEST_F(Scenario, ASecondInstanceOfAGameIsCreated) {
+    // Where the layout puts the second tile (the game center's game, after
+    // the local one): the list starts at (20, 88), tiles 106 x 110 every 120.
+    const LPARAM tile = MAKELPARAM(20 + 120 + 53, 88 + 55);
+    PostMessageW(w.window, WM_MOUSEMOVE, 0, tile);
+    PostMessageW(w.window, WM_RBUTTONDOWN, MK_RBUTTON, tile);
+    PostMessageW(w.window, WM_RBUTTONUP, 0, tile);
+    const HWND menu = installtest::waitForWindow(w.assistant->processId, L"assistantupdateframe", 30000);
+    ASSERT_NE(nullptr, menu) << "no game menu";
+    // "多开" is the third item: 32 pixels each below a 1-pixel margin.
+    PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 1 + 2 * 32 + 16));
+
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::fakeState(w.emulatorFolder, L"instance1", L"exists") == L"1"; }, 60000))
+        << "no second emulator instance: " << w.emulatorCalls();
+    EXPECT_NE(std::string::npos, w.emulatorCalls().find("add --name")) << w.emulatorCalls();
+    utility::XmlDocument doc;
+    ASSERT_TRUE(test::pumpUntil([&] { return doc.loadFromFile(w.gameList()) && doc.rootElement(); }, 10000));
+    bool copied = false;
+    for (int i = 0; i < doc.rootElement()->childCount(); ++i) {
+        const utility::XmlElement* e = doc.rootElement()->child(i);
+        copied = copied || (e->attribute(L"package") == kCenterPackage && e->attribute(L"vmIndex") == L"1" &&
+                            e->attribute(L"gamename") == L"\x8BBE\x7F6E-1");
+    }
+    EXPECT_TRUE(copied) << "the copy is not in the library";
+}
+
 // The assistant is ended while it writes a large game list: the list on
 // disk is the old one or the new one, whole, and the next start has every
 // game.
@@ -428,6 +459,54 @@ TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
     ASSERT_EQ(S_OK, pageCall({L"getVersion"}));
     EXPECT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
     EXPECT_GE(recordCount(w.gameList()), before);
+}
+
+// The assistant's start-up check finds a newer version; the user accepts it,
+// the updater comes down, passes its signature check against the configured
+// publisher, and starts when the assistant has ended.
+TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
+    killAssistant();
+    const std::string folder = "scenario-update";
+    ASSERT_TRUE(test::WebStub::publish(folder + "/updater.exe",
+                                       test::readFile(test::signing::program(L"zpfake_updater",
+                                                                              test::signing::Signed))));
+    const std::wstring base = test::WebStub::url(L"/" + utility::ustring::toWString(folder));
+    ASSERT_TRUE(test::WebStub::publish(folder + "/checkKTHelperVersion",
+                                       "{\"version\":\"1.0.14\",\"url\":\"" + utility::ustring::toUtf8(base) +
+                                           "/updater.exe\"}"));
+    const std::wstring settings = w.installFolder + L"setting.ini";
+    ASSERT_TRUE(WritePrivateProfileStringW(L"signing", L"publisher", test::signing::publisher().c_str(),
+                                           settings.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", base.c_str(), settings.c_str()));
+    ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
+
+    const HWND offer = installtest::waitForWindow(w.assistant->processId, L"zp_updateframe", 60000);
+    ASSERT_NE(nullptr, offer) << "no update window";
+    ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(offer) != FALSE; }, 30000));
+    test::pumpFor(500);
+    // "立即更新": the left of two 90-wide buttons, 20 apart and centred, in
+    // the 52-high button bar at the bottom.
+    RECT client{};
+    GetClientRect(offer, &client);
+    const LPARAM accept = MAKELPARAM((client.right - 200) / 2 + 45, client.bottom - 52 + 6 + 15);
+    PostMessageW(offer, WM_MOUSEMOVE, 0, accept);
+    PostMessageW(offer, WM_LBUTTONDOWN, MK_LBUTTON, accept);
+    PostMessageW(offer, WM_LBUTTONUP, 0, accept);
+
+    EXPECT_EQ(0, w.assistant->wait(60000)) << "the finished download ends the assistant";
+    const std::wstring marker = w.installFolder + L"program_ran.txt";
+    ASSERT_TRUE(test::pumpUntil([&] { return !test::readFile(marker).empty(); }, 30000)) << "the updater never ran";
+    EXPECT_NE(std::string::npos, test::readFile(marker).find("--path=" + narrow(w.installFolder)))
+        << test::readFile(marker);
+    EXPECT_EQ(test::readFile(test::signing::program(L"zpfake_updater", test::signing::Signed)),
+              test::readFile(w.installFolder + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));
+    EXPECT_TRUE(logHas("update url: " + narrow(base) + "/checkKTHelperVersion"));
+    EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size());
+
+    // The user starts the assistant again; the server has nothing newer now.
+    w.assistant.reset();
+    ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", test::WebStub::url(L"").c_str(), settings.c_str()));
+    ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
 }
 
 // The uninstaller the installer put in place ends the running assistant and
