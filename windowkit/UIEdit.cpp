@@ -23,6 +23,8 @@ CEditUI::~CEditUI() {
         SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
         DestroyWindow(m_hWnd);
     }
+    if (m_hBackBrush)
+        DeleteObject(m_hBackBrush);
 }
 
 void* CEditUI::GetInterface(const std::wstring& name) {
@@ -45,12 +47,12 @@ void CEditUI::SetText(const std::wstring& text) {
     m_sText = text;
     if (m_hWnd)
         SetWindowTextW(m_hWnd, text.c_str());
+    updateNative();
 }
 
 void CEditUI::SetVisible(bool visible) {
     CLabelUI::SetVisible(visible);
-    if (m_hWnd)
-        ShowWindow(m_hWnd, visible ? SW_SHOWNA : SW_HIDE);
+    updateNative();
 }
 
 void CEditUI::SetEnabled(bool enabled) {
@@ -60,10 +62,35 @@ void CEditUI::SetEnabled(bool enabled) {
 }
 
 void CEditUI::SetFocus() {
-    if (m_hWnd)
-        ::SetFocus(m_hWnd);
-    else
+    if (!m_hWnd) {
         CLabelUI::SetFocus();
+        return;
+    }
+    if (IsVisible())
+        ShowWindow(m_hWnd, SW_SHOWNA);
+    ::SetFocus(m_hWnd);
+}
+
+void CEditUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_BUTTONDOWN && m_hWnd && IsEnabled()) {
+        SetFocus();
+        return;
+    }
+    CLabelUI::DoEvent(event);
+}
+
+HBRUSH CEditUI::ColorNative(HDC hDC) {
+    // Without a background colour the system's stays, and its text colour
+    // with it: a light text colour meant for a dark layout would vanish.
+    if (m_dwBackColor == 0)
+        return nullptr;
+    if (m_dwTextColor != 0)
+        ::SetTextColor(hDC, RGB((m_dwTextColor >> 16) & 0xFF, (m_dwTextColor >> 8) & 0xFF, m_dwTextColor & 0xFF));
+    const COLORREF back = RGB((m_dwBackColor >> 16) & 0xFF, (m_dwBackColor >> 8) & 0xFF, m_dwBackColor & 0xFF);
+    ::SetBkColor(hDC, back);
+    if (!m_hBackBrush)
+        m_hBackBrush = CreateSolidBrush(back);
+    return m_hBackBrush;
 }
 
 void CEditUI::SetReadOnly(bool readOnly) {
@@ -107,8 +134,15 @@ void CEditUI::SetPos(const RECT& rc) {
                      rc.bottom - m_rcTextPadding.bottom};
     SetWindowPos(m_hWnd, nullptr, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    updateNative();
+}
+
+void CEditUI::updateNative() {
+    if (!m_hWnd)
+        return;
     // Hidden ancestors hide the edit too.
-    bool shown = IsVisible() && inner.right > inner.left;
+    bool shown = IsVisible() && m_rcItem.right - m_rcItem.left > m_rcTextPadding.left + m_rcTextPadding.right &&
+                 (m_bNativeFocused || GetWindowTextLengthW(m_hWnd) > 0);
     for (CControlUI* p = m_pParent; p && shown; p = p->GetParent())
         shown = p->IsVisible();
     ShowWindow(m_hWnd, shown ? SW_SHOWNA : SW_HIDE);
@@ -144,11 +178,14 @@ void CEditUI::OnNativeCommand(WORD code) {
         return;
     switch (code) {
     case EN_SETFOCUS:
+        m_bNativeFocused = true;
         m_pManager->SetFocus(this);
         m_pManager->SendNotify(this, L"setfocus");
         Invalidate();
         break;
     case EN_KILLFOCUS:
+        m_bNativeFocused = false;
+        updateNative();
         m_pManager->SendNotify(this, L"killfocus");
         Invalidate();
         break;

@@ -5,7 +5,11 @@
 namespace windowkit {
 
 // Text entry through a native edit child of the window. Raises "setfocus",
-// "killfocus", "textchanged" and "return".
+// "killfocus", "textchanged" and "return". The native edit is shown while
+// it has the focus or holds text: an empty edit shows what the layout paints
+// there (its background, a hint label beneath), and a click brings the
+// native edit up. The native edit takes the control's text and background
+// colours.
 class CEditUI : public CLabelUI {
 public:
     CEditUI();
@@ -26,16 +30,24 @@ public:
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC) override {}
+    void DoEvent(TEventUI& event) override;
+
+    // Colours the native edit (WM_CTLCOLOREDIT); null to leave the system's.
+    HBRUSH ColorNative(HDC hDC);
 
     // A WM_COMMAND notification code of the native edit.
     void OnNativeCommand(WORD code);
 
 protected:
     virtual DWORD nativeStyle() const;
+    // Shows or hides the native edit by the rule above.
+    void updateNative();
     static LRESULT CALLBACK editProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     HWND m_hWnd = nullptr;
     WNDPROC m_oldProc = nullptr;
+    HBRUSH m_hBackBrush = nullptr;  // of the background colour, made on first use
+    bool m_bNativeFocused = false;
     bool m_bReadOnly = false;
     bool m_bPassword = false;
     int m_nMaxChar = 255;

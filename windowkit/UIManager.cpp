@@ -555,6 +555,19 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             }
         }
         return false;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:  // a read-only or disabled edit
+        if (lParam) {
+            auto* control = static_cast<CControlUI*>(GetPropW(reinterpret_cast<HWND>(lParam), kControlProp));
+            if (auto* edit = control ? static_cast<CEditUI*>(control->GetInterface(L"Edit")) : nullptr) {
+                HBRUSH brush = edit->ColorNative(reinterpret_cast<HDC>(wParam));
+                if (brush) {
+                    lRes = reinterpret_cast<LRESULT>(brush);
+                    return true;
+                }
+            }
+        }
+        return false;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != m_hWnd && m_pEventClick) {
             CControlUI* control = m_pEventClick;

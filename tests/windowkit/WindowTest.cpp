@@ -1,5 +1,6 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UIContainer.h"
+#include "windowkit/UIEdit.h"
 #include "windowkit/UILabel.h"
 #include "windowkit/UIResource.h"
 #include "windowkit/WindowImplBase.h"
@@ -40,6 +41,7 @@ const std::string kLayout = std::string(
     "    <Control width='50'/><Label name='inner' width='50'/>"
     "  </Recorder>"
     "  <Control/>"
+    "  <Edit name='edit' float='true' pos='200,165,290,190' textcolor='#FFFFFFFF' bkcolor='#FF102030'/>"
     "</VerticalLayout></Window>";
 
 // Records what reaches a container, from itself or bubbled up from children.
@@ -259,4 +261,34 @@ TEST_F(WindowKitWindow, ChildEventsBubbleAndLeavingForAChildIsALeave) {
         {UIEVENT_MOUSELEAVE, false},  // leaving the child and us
     };
     EXPECT_EQ(expected, rec->events);
+}
+
+// An empty edit shows what the layout paints there (a hint beneath, say)
+// until it is clicked; its native edit takes the layout's colours, goes
+// when it loses the focus empty and stays while it holds text.
+TEST_F(WindowKitWindow, AnEmptyEditComesUpWhenClickedInTheLayoutsColours) {
+    auto* edit = static_cast<CEditUI*>(window.GetPaintManager().FindControl(L"edit"));
+    ASSERT_NE(nullptr, edit);
+    const HWND native = edit->GetNativeWindow();
+    ASSERT_NE(nullptr, native);
+    EXPECT_FALSE(IsWindowVisible(native));
+
+    click(L"edit");
+    EXPECT_TRUE(IsWindowVisible(native));
+    EXPECT_EQ(native, GetFocus());
+    HDC dc = GetDC(native);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(window.GetHWND(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(native)));
+    EXPECT_EQ(RGB(0x10, 0x20, 0x30), GetBkColor(dc));
+    EXPECT_EQ(RGB(0xFF, 0xFF, 0xFF), GetTextColor(dc));
+    LOGBRUSH fill{};
+    ASSERT_NE(0, GetObjectW(brush, sizeof(fill), &fill));
+    EXPECT_EQ(RGB(0x10, 0x20, 0x30), fill.lbColor);
+    ReleaseDC(native, dc);
+
+    SetFocus(window.GetHWND());
+    EXPECT_FALSE(IsWindowVisible(native));
+    edit->SetText(L"abc");
+    EXPECT_TRUE(IsWindowVisible(native));
+    EXPECT_EQ(L"abc", edit->GetText());
 }
