@@ -61,21 +61,22 @@ GameRecord readRecord(const XmlElement& e, bool& complete) {
 }
 
 std::unique_ptr<XmlElement> writeRecord(const GameRecord& r) {
-    auto e = std::make_unique<XmlElement>(L"game");
-    wchar_t number[16];
-    e->setAttribute(L"vmIndex", _itow(r.vmIndex, number, 10));
-    e->setAttribute(L"gamename", r.gamename);
-    e->setAttribute(L"gameid", r.gameid);
-    e->setAttribute(L"installed", r.installed);
-    e->setAttribute(L"package", r.package);
-    e->setAttribute(L"activity", r.activity);
-    e->setAttribute(L"url", r.url);
-    e->setAttribute(L"apkpath", r.apkpath);
-    e->setAttribute(L"recvsize", _itow(r.recvsize, number, 10));
-    e->setAttribute(L"totalsize", _itow(r.totalsize, number, 10));
-    e->setAttribute(L"downloaded", r.downloaded ? L"1" : L"0");
-    e->setAttribute(L"iconUrl", r.iconUrl);
-    return e;
+    wchar_t vmIndex[16], recvsize[16], totalsize[16];
+    return std::make_unique<XmlElement>(
+        L"game", std::initializer_list<XmlElement::Attribute>{
+                     {L"vmIndex", _itow(r.vmIndex, vmIndex, 10)},
+                     {L"gamename", r.gamename},
+                     {L"gameid", r.gameid},
+                     {L"installed", r.installed},
+                     {L"package", r.package},
+                     {L"activity", r.activity},
+                     {L"url", r.url},
+                     {L"apkpath", r.apkpath},
+                     {L"recvsize", _itow(r.recvsize, recvsize, 10)},
+                     {L"totalsize", _itow(r.totalsize, totalsize, 10)},
+                     {L"downloaded", r.downloaded ? L"1" : L"0"},
+                     {L"iconUrl", r.iconUrl},
+                 });
 }
 
 }  // namespace

@@ -1,54 +1,69 @@
 #include "utility/system/atomicfile.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 #include "utility/log/logger.h"
-#include "utility/system/ScopedWin.h"
 
 namespace utility {
 
-namespace {
+atomicfile::atomicfile(const std::wstring& path) : path_(path), temp_(path + L".tmp") {
+    file_.reset(CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) {
+        DWORD error = GetLastError();
+        failed_ = true;
+        logger::doLog(logger::kError, L"create temp file %s failed, error = %d", temp_.c_str(), error);
+    }
+}
 
-bool writeAll(HANDLE file, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+atomicfile::~atomicfile() {
+    discard();
+}
+
+void atomicfile::fail(const wchar_t* what, const std::wstring& file, DWORD error) {
+    failed_ = true;
+    discard();
+    logger::doLog(logger::kError, L"%s %s failed, error = %d", what, file.c_str(), static_cast<int>(error));
+}
+
+// Closes and removes the temporary file while it is still ours.
+void atomicfile::discard() {
+    if (!file_)
+        return;
+    file_.reset();
+    DeleteFileW(temp_.c_str());
+}
+
+bool atomicfile::append(std::string_view bytes) {
+    while (!failed_ && !bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
+        if (!WriteFile(file_.get(), bytes.data(), chunk, &written, nullptr) || written == 0)
+            fail(L"write temp file", temp_, GetLastError());
+        bytes.remove_prefix(written);
+    }
+    return !failed_;
+}
+
+bool atomicfile::commit() {
+    if (failed_)
+        return false;
+    if (!FlushFileBuffers(file_.get())) {
+        fail(L"write temp file", temp_, GetLastError());
+        return false;
+    }
+    file_.reset();
+    if (!MoveFileExW(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        DeleteFileW(temp_.c_str());
+        fail(L"replace file", path_, error);
+        return false;
     }
     return true;
 }
 
-}  // namespace
-
 bool atomicfile::write(const std::wstring& path, std::string_view bytes) {
-    std::wstring temp = path + L".tmp";
-    {
-        ScopedHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) {
-            logger::doLog(logger::kError, L"create temp file %s failed, error = %d", temp.c_str(), GetLastError());
-            return false;
-        }
-        if (!writeAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
-            DWORD error = GetLastError();
-            file.reset();
-            DeleteFileW(temp.c_str());
-            logger::doLog(logger::kError, L"write temp file %s failed, error = %d", temp.c_str(), error);
-            return false;
-        }
-    }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = GetLastError();
-        DeleteFileW(temp.c_str());
-        logger::doLog(logger::kError, L"replace file %s failed, error = %d", path.c_str(), error);
-        return false;
-    }
-    return true;
+    atomicfile file(path);
+    return file.append(bytes) && file.commit();
 }
 
 }  // namespace utility

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
+
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 
@@ -9,11 +13,37 @@ namespace utility {
 // "<path>.tmp" beside the target, are flushed to the disk, and the temporary
 // file then replaces the target in one step. A reader (or the next start)
 // finds either the old file or the new one, whole, never a mix.
+//
+// The bytes may come in pieces (append), so that a large file needs no copy
+// of itself in memory; nothing changes the target before commit().
 class atomicfile {
 public:
-    // False (logged with the system error code) when any step fails; the
-    // target is then untouched and the temporary file removed.
+    // Creates the temporary file; a failure is logged and makes commit()
+    // fail.
+    explicit atomicfile(const std::wstring& path);
+    // Removes the temporary file unless it was committed.
+    ~atomicfile();
+    atomicfile(const atomicfile&) = delete;
+    atomicfile& operator=(const atomicfile&) = delete;
+
+    // False (logged once) when these or earlier bytes could not be written.
+    bool append(std::string_view bytes);
+    // Flushes the temporary file and moves it over the target. False (logged
+    // with the system error code) when any step failed; the target is then
+    // untouched and the temporary file removed.
+    bool commit();
+
+    // The whole file in one piece.
     static bool write(const std::wstring& path, std::string_view bytes);
+
+private:
+    void fail(const wchar_t* what, const std::wstring& file, DWORD error);
+    void discard();
+
+    std::wstring path_;
+    std::wstring temp_;
+    ScopedHandle file_;
+    bool failed_ = false;
 };
 
 }  // namespace utility

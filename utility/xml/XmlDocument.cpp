@@ -60,28 +60,23 @@ size_t decodeUtf8(const char* bytes, size_t n, wchar_t* out, int& replaced) {
     return w - out;
 }
 
-// Writes a document as UTF-8, escaped, through a raw pointer into a buffer
-// sized for the worst case up front: no growing copies and no zero-filled
-// room (fresh pages are what a save of a large list mostly costs).
+// Writes a document as UTF-8, escaped, to a file through a fixed buffer:
+// a large list needs no copy of itself in memory (fresh pages are what a save
+// of a large list mostly costs).
 class Utf8Writer {
 public:
     enum Escape { kNone, kText, kAttribute };
 
-    // The most bytes a document can take: six per character ("&quot;") and
-    // the fixed markup around elements and attributes.
-    static size_t bound(const XmlElement& e) {
-        size_t n = 6 * (2 * e.name().size() + e.text().size()) + 16;
-        for (int i = 0; i < e.attributeCount(); ++i)
-            n += 6 * (e.attributeName(i).size() + e.attributeValue(i).size()) + 4;
-        for (int i = 0; i < e.childCount(); ++i)
-            n += bound(*e.child(i));
-        return n;
+    explicit Utf8Writer(atomicfile& file) : file_(file), buffer_(new char[kSize]), p_(buffer_.get()) {}
+
+    void flush() {
+        file_.append(std::string_view(buffer_.get(), p_ - buffer_.get()));
+        p_ = buffer_.get();
     }
 
-    explicit Utf8Writer(char* out) : start_(out), p_(out) {}
-    size_t size() const { return p_ - start_; }
-
+    // For markup of at most kPiece bytes.
     void markup(const char* ascii) {
+        makeRoom();
         while (*ascii)
             *p_++ = *ascii++;
     }
@@ -94,6 +89,7 @@ public:
     void text(std::wstring_view text, Escape escape) {
         const size_t n = text.size();
         for (size_t i = 0; i < n; ++i) {
+            makeRoom();
             unsigned long cp = static_cast<unsigned short>(text[i]);
             if (cp < 0x80) {
                 ascii(static_cast<char>(cp), escape);
@@ -151,6 +147,16 @@ public:
     }
 
 private:
+    // The buffer's size, and the most bytes one piece takes: a character
+    // ("&quot;", a four-byte sequence) or a piece of markup ("/>\r\n").
+    static const size_t kSize = 64 * 1024;
+    static const size_t kPiece = 8;
+
+    void makeRoom() {
+        if (static_cast<size_t>(buffer_.get() + kSize - p_) < kPiece)
+            flush();
+    }
+
     void ascii(char c, Escape escape) {
         if (escape == kNone) {
             *p_++ = c;
@@ -179,7 +185,8 @@ private:
         *p_++ = c;
     }
 
-    char* const start_;
+    atomicfile& file_;
+    std::unique_ptr<char[]> buffer_;
     char* p_;
 };
 
@@ -228,7 +235,7 @@ bool XmlDocument::loadFromFile(const std::wstring& path) {
     if (!text)
         return false;
     XmlParser parser;
-    if (!parser.parse(std::wstring_view(text.get(), length))) {
+    if (!parser.parse(std::move(text), length)) {
         logger::doLog(logger::kError, L"parse xml %s failed: %s", path.c_str(), parser.error().c_str());
         SetLastError(ERROR_INVALID_DATA);
         return false;
@@ -243,7 +250,7 @@ bool XmlDocument::salvageFromFile(const std::wstring& path) {
     if (!text)
         return false;
     XmlParser parser;
-    parser.parse(std::wstring_view(text.get(), length));
+    parser.parse(std::move(text), length);
     std::unique_ptr<XmlElement> root = parser.takeRoot();
     if (!root)
         return false;
@@ -254,11 +261,12 @@ bool XmlDocument::salvageFromFile(const std::wstring& path) {
 bool XmlDocument::saveToFile(const std::wstring& path) const {
     if (!root_)
         return false;
-    std::unique_ptr<char[]> bytes(new char[declaration_.size() + Utf8Writer::bound(*root_)]);
-    Utf8Writer writer(bytes.get());
+    atomicfile file(path);
+    Utf8Writer writer(file);
     writer.text(declaration_, Utf8Writer::kNone);
     writer.element(*root_);
-    return atomicfile::write(path, std::string_view(bytes.get(), writer.size()));
+    writer.flush();
+    return file.commit();
 }
 
 void XmlDocument::attachElement(std::unique_ptr<XmlElement> root) {

@@ -1,11 +1,20 @@
 #include "utility/xml/XmlElement.h"
 
 #include <functional>
-#include <utility>
 
 namespace utility {
 
 XmlElement::XmlElement(std::wstring name) : name_(std::move(name)) {}
+
+XmlElement::XmlElement(std::wstring name, std::initializer_list<Attribute> attributes) : name_(std::move(name)) {
+    size_t chars = 0;
+    for (const Attribute& a : attributes)
+        chars += a.first.size() + a.second.size() + 2;
+    attributeText_.reserve(chars);
+    slots_.reserve(attributes.size());
+    for (const Attribute& a : attributes)
+        setAttribute(a.first, a.second);
+}
 
 int XmlElement::find(std::wstring_view name) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -23,7 +32,30 @@ bool XmlElement::holds(std::wstring_view text) const {
     return le(begin, text.data()) && le(text.data(), begin + attributeText_.size());
 }
 
+// Before the first change to attributes read in place: they move into the
+// element's own storage, in the same order.
+void XmlElement::copyBorrowedAttributes() {
+    size_t chars = 0;
+    for (const Slot& s : slots_)
+        chars += s.nameLength + s.valueLength + 2;
+    std::wstring own;
+    own.reserve(chars);
+    for (Slot& s : slots_) {
+        const size_t name = own.size();
+        own.append(borrowed_ + s.name, s.nameLength).append(1, L'\0');
+        own.append(borrowed_ + s.value, s.valueLength).append(1, L'\0');
+        s.name = name;
+        s.value = name + s.nameLength + 1;
+    }
+    attributeText_ = std::move(own);
+    borrowed_ = nullptr;
+}
+
 void XmlElement::setAttribute(std::wstring_view name, std::wstring_view value) {
+    // A name or value read in place stays where it is (the root keeps the
+    // text), so it needs no copy here.
+    if (borrowed_)
+        copyBorrowedAttributes();
     if (holds(name) || holds(value)) {
         std::wstring nameCopy(name), valueCopy(value);
         setAttribute(nameCopy, valueCopy);
@@ -32,15 +64,19 @@ void XmlElement::setAttribute(std::wstring_view name, std::wstring_view value) {
     int found = find(name);
     if (found >= 0) {
         Slot& s = slots_[found];
-        attributeText_.replace(s.name + s.nameLength + 1, s.valueLength, value);
+        attributeText_.replace(s.value, s.valueLength, value);
         // Later attributes move by the difference (unsigned arithmetic wraps
         // back when the value got shorter).
-        for (size_t i = found + 1; i < slots_.size(); ++i)
-            slots_[i].name += value.size() - s.valueLength;
+        const size_t shift = value.size() - s.valueLength;
+        for (size_t i = found + 1; i < slots_.size(); ++i) {
+            slots_[i].name += shift;
+            slots_[i].value += shift;
+        }
         s.valueLength = value.size();
         return;
     }
-    slots_.push_back(Slot{attributeText_.size(), name.size(), value.size()});
+    const size_t at = attributeText_.size();
+    slots_.push_back(Slot{at, name.size(), at + name.size() + 1, value.size()});
     attributeText_.append(name).append(1, L'\0').append(value).append(1, L'\0');
 }
 
@@ -51,17 +87,12 @@ std::wstring_view XmlElement::attribute(std::wstring_view name) const {
 
 std::wstring_view XmlElement::attributeName(int index) const {
     const Slot& s = slots_[index];
-    return std::wstring_view(attributeText_.data() + s.name, s.nameLength);
+    return std::wstring_view(base() + s.name, s.nameLength);
 }
 
 std::wstring_view XmlElement::attributeValue(int index) const {
     const Slot& s = slots_[index];
-    return std::wstring_view(attributeText_.data() + s.name + s.nameLength + 1, s.valueLength);
-}
-
-void XmlElement::reserveAttributes(size_t count, size_t chars) {
-    slots_.reserve(slots_.size() + count);
-    attributeText_.reserve(attributeText_.size() + chars + 2 * count);
+    return std::wstring_view(base() + s.value, s.valueLength);
 }
 
 XmlElement* XmlElement::child(int index) const {

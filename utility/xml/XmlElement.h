@@ -1,17 +1,28 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace utility {
 
 // One element of an XmlDocument: a name, attributes in insertion order, text
 // and owned children. Destroying an element destroys its subtree.
+//
+// Elements read from a file refer to its decoded text for their attributes
+// (the root element keeps that text) and copy them only when one changes, so
+// that loading a large list does not copy every value a second time.
 class XmlElement {
 public:
+    using Attribute = std::pair<std::wstring_view, std::wstring_view>;
+
     explicit XmlElement(std::wstring name);
+    // An element with these attributes in this order, their room allocated
+    // once.
+    XmlElement(std::wstring name, std::initializer_list<Attribute> attributes);
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 
@@ -31,9 +42,6 @@ public:
     // For an index in 0 .. attributeCount() - 1; same lifetime as attribute().
     std::wstring_view attributeName(int index) const;
     std::wstring_view attributeValue(int index) const;
-    // Makes room for count more attributes of chars characters in all, so
-    // that adding them allocates once.
-    void reserveAttributes(size_t count, size_t chars);
 
     // Null for an index outside 0 .. childCount() - 1.
     XmlElement* child(int index) const;
@@ -42,25 +50,35 @@ public:
     XmlElement* addChild(std::unique_ptr<XmlElement> child);
 
 private:
-    // Where one attribute's name sits in attributeText_; its value follows
-    // the name's terminating zero.
+    // The parser stores attributes read in place.
+    friend class XmlParser;
+
+    // Where one attribute's name and value sit from base(); each is followed
+    // by a zero.
     struct Slot {
         size_t name;
         size_t nameLength;
+        size_t value;
         size_t valueLength;
     };
 
+    const wchar_t* base() const { return borrowed_ ? borrowed_ : attributeText_.data(); }
     int find(std::wstring_view name) const;
     bool holds(std::wstring_view text) const;
+    void copyBorrowedAttributes();
 
     std::wstring name_;
     std::wstring text_;
-    // Every attribute as name, zero, value, zero, in order: one allocation
-    // for all of them instead of two strings each (the game list has twelve
-    // per element, ten thousand elements).
+    // The attributes this element owns, as name, zero, value, zero, in
+    // order: one allocation for all of them instead of two strings each.
     std::wstring attributeText_;
+    // Or, for an element read from a file and not changed since, the text
+    // the slots point into (kept by the root's source_).
+    const wchar_t* borrowed_ = nullptr;
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<XmlElement>> children_;
+    // The root of a tree read from a file keeps the text it was read from.
+    std::unique_ptr<wchar_t[]> source_;
 };
 
 }  // namespace utility

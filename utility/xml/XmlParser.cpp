@@ -21,14 +21,53 @@ void appendDecoded(std::wstring& out, std::wstring_view raw) {
     xml::appendDecoded(out, raw.data(), raw.data() + raw.size(), false);
 }
 
+// Decodes the references in [s, end) where they stand and answers the new
+// end. A reference is never shorter than what it stands for ("&lt;" is one
+// unit, a character beyond the first plane needs "&#65536;" for its two), so
+// the output never overtakes the input.
+wchar_t* decodeInPlace(wchar_t* s, wchar_t* end) {
+    wchar_t* out = s;
+    while (s < end) {
+        if (*s != L'&') {
+            *out++ = *s++;
+            continue;
+        }
+        unsigned long cp = 0;
+        size_t length = 1;
+        if (xml::readReference(s, end, false, cp, length) != xml::Reference::Ok) {
+            *out++ = *s++;
+            continue;
+        }
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            *out++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *out++ = static_cast<wchar_t>(cp);
+        }
+        s += length;
+    }
+    return out;
+}
+
 }  // namespace
 
-bool XmlParser::parse(std::wstring_view text) {
-    text_ = text;
+bool XmlParser::parse(std::unique_ptr<wchar_t[]> text, size_t length) {
+    source_ = std::move(text);
+    text_ = std::wstring_view(source_.get(), length);
     pos_ = 0;
     root_.reset();
     open_.clear();
     error_.clear();
+    const bool ok = parseDocument();
+    if (root_)
+        root_->source_ = std::move(source_);
+    source_.reset();
+    text_ = std::wstring_view();
+    return ok;
+}
+
+bool XmlParser::parseDocument() {
     if (text_.empty())
         return fail(L"Empty document");
     while (pos_ < text_.size()) {
@@ -106,12 +145,14 @@ bool XmlParser::parseStartTag() {
     return true;
 }
 
-// The attributes are read first and stored after the tag is complete, so
-// that the element allocates their room once.
+// Names and values stay where they are in the text: a zero goes over the
+// character after each ("=" or a blank, the closing quote), and a value with
+// references is decoded in place. The element takes the slots at the end of
+// the tag, in one allocation.
 bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& empty) {
     const size_t n = text_.size();
-    raw_.clear();
-    size_t chars = 0;
+    wchar_t* const text = source_.get();
+    slots_.clear();
     for (;;) {
         while (pos_ < n && xml::isBlank(text_[pos_]))
             ++pos_;
@@ -128,17 +169,18 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
                 ++pos_;
             }
             ++pos_;
-            storeAttributes(element, chars);
+            element.borrowed_ = text;
+            element.slots_.assign(slots_.begin(), slots_.end());
             return true;
         }
-        size_t nameStart = pos_;
-        pos_ = xml::nameEnd(text_.data() + pos_, text_.data() + n, false) - text_.data();
-        std::wstring_view name = text_.substr(nameStart, pos_ - nameStart);
+        const size_t nameStart = pos_;
+        const size_t nameEnd = xml::nameEnd(text + pos_, text + n, false) - text;
+        pos_ = nameEnd;
         while (pos_ < n && xml::isBlank(text_[pos_]))
             ++pos_;
         if (pos_ >= n)
             break;
-        if (name.empty() || text_[pos_] != L'=')
+        if (nameEnd == nameStart || text_[pos_] != L'=')
             return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
         ++pos_;
         while (pos_ < n && xml::isBlank(text_[pos_]))
@@ -148,27 +190,36 @@ bool XmlParser::parseAttributes(XmlElement& element, size_t tagOffset, bool& emp
         wchar_t quote = text_[pos_];
         if (quote != L'"' && quote != L'\'')
             return fail(L"Incorrect %s at offset %d", L"tag", static_cast<int>(tagOffset));
-        size_t close = text_.find(quote, pos_ + 1);
-        if (close == std::wstring_view::npos)
+        const size_t value = pos_ + 1;
+        size_t close = value;
+        bool references = false;
+        while (close < n && text_[close] != quote) {
+            references |= text_[close] == L'&';
+            ++close;
+        }
+        if (close >= n)
             break;
-        raw_.push_back(RawAttribute{name, text_.substr(pos_ + 1, close - pos_ - 1)});
-        chars += name.size() + close - pos_ - 1;
+        const size_t valueEnd = references ? decodeInPlace(text + value, text + close) - text : close;
+        text[nameEnd] = L'\0';
+        text[valueEnd] = L'\0';
+        storeSlot(XmlElement::Slot{nameStart, nameEnd - nameStart, value, valueEnd - value});
         pos_ = close + 1;
     }
     return fail(L"%s at offset %d unterminated", L"Element tag", static_cast<int>(tagOffset));
 }
 
-void XmlParser::storeAttributes(XmlElement& element, size_t chars) {
-    element.reserveAttributes(raw_.size(), chars);
-    for (const RawAttribute& a : raw_) {
-        if (a.value.find(L'&') == std::wstring_view::npos) {
-            element.setAttribute(a.name, a.value);
-        } else {
-            decoded_.clear();
-            appendDecoded(decoded_, a.value);
-            element.setAttribute(a.name, decoded_);
+// A name given twice keeps its first place and its last value, as setting
+// the attribute again would.
+void XmlParser::storeSlot(const XmlElement::Slot& slot) {
+    const wchar_t* text = source_.get();
+    for (XmlElement::Slot& s : slots_) {
+        if (s.nameLength == slot.nameLength && wmemcmp(text + s.name, text + slot.name, slot.nameLength) == 0) {
+            s.value = slot.value;
+            s.valueLength = slot.valueLength;
+            return;
         }
     }
+    slots_.push_back(slot);
 }
 
 bool XmlParser::parseEndTag() {

@@ -34,6 +34,27 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_TRUE(exists(dir_ + L"\\fresh.xml"));
 }
 
+TEST_F(AtomicFileTest, PiecesReachTheFileOnlyOnCommit) {
+    ASSERT_TRUE(test::writeFile(path_, "old"));
+    {
+        atomicfile file(path_);
+        ASSERT_TRUE(file.append("ne"));
+        ASSERT_TRUE(file.append("w"));
+        EXPECT_EQ("old", test::readFile(path_));
+    }
+    // Dropped without a commit: the file stays, the temporary goes.
+    EXPECT_EQ("old", test::readFile(path_));
+    EXPECT_FALSE(exists(path_ + L".tmp"));
+
+    atomicfile file(path_);
+    ASSERT_TRUE(file.append("ne"));
+    ASSERT_TRUE(file.append(""));
+    ASSERT_TRUE(file.append("w"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ("new", test::readFile(path_));
+    EXPECT_FALSE(exists(path_ + L".tmp"));
+}
+
 TEST_F(AtomicFileTest, AFailedReplaceKeepsTheOldFile) {
     ASSERT_TRUE(test::writeFile(path_, "old"));
     {

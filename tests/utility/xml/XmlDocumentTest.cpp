@@ -56,7 +56,7 @@ TEST_F(XmlDocumentTest, WritesDeclarationOneElementPerLineAndEscapes) {
 }
 
 TEST_F(XmlDocumentTest, AnyAttributeTextSurvivesSaveAndLoad) {
-    const std::vector<std::wstring> values = {
+    std::vector<std::wstring> values = {
         L"",
         L"plain",
         L"quotes \" and ' and &quot; &amp;amp;",
@@ -68,6 +68,12 @@ TEST_F(XmlDocumentTest, AnyAttributeTextSurvivesSaveAndLoad) {
         L"C:\\Program Files (x86)\\zp\\apk\\com.a.b.apk",
         L"http://h/x?a=1&b=2&c=%E4%B8%AD",
     };
+    // Longer than the writer's buffer, with characters of 1, 3, 4 and 6
+    // bytes falling on its boundaries.
+    std::wstring lengthy;
+    for (int i = 0; i < 20000; ++i)
+        lengthy += L"\x662F\xD83D\xDE00\"a";
+    values.push_back(lengthy);
     XmlDocument doc;
     doc.attachElement(gamesWith(values));
     ASSERT_TRUE(doc.saveToFile(path_));

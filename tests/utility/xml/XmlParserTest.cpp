@@ -7,9 +7,15 @@ using utility::XmlParser;
 
 namespace {
 
-std::unique_ptr<XmlElement> parseOk(const std::wstring& text) {
+bool parse(XmlParser& parser, std::wstring_view text) {
+    std::unique_ptr<wchar_t[]> copy(new wchar_t[text.size()]);
+    text.copy(copy.get(), text.size());
+    return parser.parse(std::move(copy), text.size());
+}
+
+std::unique_ptr<XmlElement> parseOk(std::wstring_view text) {
     XmlParser parser;
-    EXPECT_TRUE(parser.parse(text)) << parser.error();
+    EXPECT_TRUE(parse(parser, text)) << parser.error();
     return parser.takeRoot();
 }
 
@@ -43,7 +49,7 @@ TEST(XmlParserTest, ReportsTheFirstErrorOfMalformedText) {
     };
     for (const Case& c : cases) {
         XmlParser parser;
-        EXPECT_FALSE(parser.parse(c.text)) << c.text;
+        EXPECT_FALSE(parse(parser, c.text)) << c.text;
         EXPECT_EQ(c.error, parser.error()) << c.text;
     }
 }
@@ -98,9 +104,38 @@ TEST(XmlParserTest, DecodesKnownReferencesAndKeepsOtherAmpersands) {
 
 TEST(XmlParserTest, KeepsWhatWasReadBeforeTheError) {
     XmlParser parser;
-    EXPECT_FALSE(parser.parse(L"<games><game a=\"1\"/><game a=\"2\"/><game a=\"3"));
+    EXPECT_FALSE(parse(parser, L"<games><game a=\"1\"/><game a=\"2\"/><game a=\"3"));
     auto root = parser.takeRoot();
     ASSERT_TRUE(root);
     ASSERT_EQ(2, root->childCount());
     EXPECT_EQ(L"2", root->child(1)->attribute(L"a"));
+}
+
+// Attributes are read in place from the parser's text, which the root keeps.
+TEST(XmlParserTest, AttributesReadInPlaceChangeLikeAnyOther) {
+    auto root = parseOk(L"<games><game a='1' b=\"x &amp; y\" a='2' c=''/><game d='&#x1F600;'/></games>");
+    ASSERT_TRUE(root);
+    XmlElement* game = root->child(0);
+    ASSERT_EQ(3, game->attributeCount());
+    const wchar_t* expected[][2] = {{L"a", L"2"}, {L"b", L"x & y"}, {L"c", L""}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(expected[i][0], game->attributeName(i));
+        EXPECT_EQ(expected[i][1], game->attributeValue(i));
+        EXPECT_EQ(L'\0', game->attributeName(i).data()[game->attributeName(i).size()]);
+        EXPECT_EQ(L'\0', game->attributeValue(i).data()[game->attributeValue(i).size()]);
+    }
+    EXPECT_EQ(L"\xD83D\xDE00", root->child(1)->attribute(L"d"));
+
+    // A change copies the element's attributes; a value may come from the
+    // element itself or from another element read from the same text.
+    game->setAttribute(L"b", game->attribute(L"a"));
+    game->setAttribute(L"e", root->child(1)->attribute(L"d"));
+    game->setAttribute(L"c", L"longer than before");
+    const wchar_t* changed[][2] = {{L"a", L"2"}, {L"b", L"2"}, {L"c", L"longer than before"}, {L"e", L"\xD83D\xDE00"}};
+    ASSERT_EQ(4, game->attributeCount());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(changed[i][0], game->attributeName(i));
+        EXPECT_EQ(changed[i][1], game->attributeValue(i));
+    }
+    EXPECT_EQ(L"\xD83D\xDE00", root->child(1)->attribute(L"d"));
 }
