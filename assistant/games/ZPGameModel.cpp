@@ -10,6 +10,7 @@
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlWriter.h"
 
 using utility::logger;
 using utility::ufile;
@@ -60,23 +61,23 @@ GameRecord readRecord(const XmlElement& e, bool& complete) {
     return r;
 }
 
-std::unique_ptr<XmlElement> writeRecord(const GameRecord& r) {
+void writeRecord(utility::XmlWriter& xml, const GameRecord& r) {
     wchar_t vmIndex[16], recvsize[16], totalsize[16];
-    return std::make_unique<XmlElement>(
-        L"game", std::initializer_list<XmlElement::Attribute>{
-                     {L"vmIndex", _itow(r.vmIndex, vmIndex, 10)},
-                     {L"gamename", r.gamename},
-                     {L"gameid", r.gameid},
-                     {L"installed", r.installed},
-                     {L"package", r.package},
-                     {L"activity", r.activity},
-                     {L"url", r.url},
-                     {L"apkpath", r.apkpath},
-                     {L"recvsize", _itow(r.recvsize, recvsize, 10)},
-                     {L"totalsize", _itow(r.totalsize, totalsize, 10)},
-                     {L"downloaded", r.downloaded ? L"1" : L"0"},
-                     {L"iconUrl", r.iconUrl},
-                 });
+    xml.startElement(L"game", {
+                                  {L"vmIndex", _itow(r.vmIndex, vmIndex, 10)},
+                                  {L"gamename", r.gamename},
+                                  {L"gameid", r.gameid},
+                                  {L"installed", r.installed},
+                                  {L"package", r.package},
+                                  {L"activity", r.activity},
+                                  {L"url", r.url},
+                                  {L"apkpath", r.apkpath},
+                                  {L"recvsize", _itow(r.recvsize, recvsize, 10)},
+                                  {L"totalsize", _itow(r.totalsize, totalsize, 10)},
+                                  {L"downloaded", r.downloaded ? L"1" : L"0"},
+                                  {L"iconUrl", r.iconUrl},
+                              });
+    xml.endElement();
 }
 
 }  // namespace
@@ -110,10 +111,12 @@ bool ZPGameModel::load() {
 
 bool ZPGameModel::save() {
     logger::doLog(logger::kPerf, L"save game. size = %d", static_cast<int>(games_.size()));
-    auto root = std::make_unique<XmlElement>(L"games");
-    for (const GameRecord& r : games_)
-        root->addChild(writeRecord(r));
-    return file_.save(std::move(root));
+    return file_.save([this](utility::XmlWriter& xml) {
+        xml.startElement(L"games");
+        for (const GameRecord& r : games_)
+            writeRecord(xml, r);
+        xml.endElement();
+    });
 }
 
 GameRecord* ZPGameModel::find(const std::wstring& package, int vmIndex) {

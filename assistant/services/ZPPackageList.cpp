@@ -10,6 +10,7 @@
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 #include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlWriter.h"
 
 using utility::logger;
 using utility::ustring;
@@ -60,18 +61,21 @@ bool ZPPackageList::load() {
 
 bool ZPPackageList::save() {
     logger::doLog(logger::kPerf, L"save game. size = %d", static_cast<int>(packages_.size()));
-    auto root = std::make_unique<XmlElement>(L"packages");
-    for (const PackageRecord& r : packages_) {
-        auto e = std::make_unique<XmlElement>(L"package");
-        e->setAttribute(L"id", r.id);
-        e->setAttribute(L"gamename", r.gamename);
-        e->setAttribute(L"packagename", r.packagename);
-        e->setAttribute(L"url", r.url);
-        e->setAttribute(L"time", r.time);
-        e->setAttribute(L"redeemCode", r.redeemCode);
-        root->addChild(std::move(e));
-    }
-    return file_.save(std::move(root));
+    return file_.save([this](utility::XmlWriter& xml) {
+        xml.startElement(L"packages");
+        for (const PackageRecord& r : packages_) {
+            xml.startElement(L"package", {
+                                             {L"id", r.id},
+                                             {L"gamename", r.gamename},
+                                             {L"packagename", r.packagename},
+                                             {L"url", r.url},
+                                             {L"time", r.time},
+                                             {L"redeemCode", r.redeemCode},
+                                         });
+            xml.endElement();
+        }
+        xml.endElement();
+    });
 }
 
 bool ZPPackageList::addPackage(const PackageRecord& record) {

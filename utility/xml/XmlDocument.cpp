@@ -6,6 +6,7 @@
 #include "utility/system/ScopedWin.h"
 #include "utility/system/atomicfile.h"
 #include "utility/xml/XmlParser.h"
+#include "utility/xml/XmlWriter.h"
 
 namespace utility {
 
@@ -60,139 +61,7 @@ size_t decodeUtf8(const char* bytes, size_t n, wchar_t* out, int& replaced) {
     return w - out;
 }
 
-// Writes a document as UTF-8, escaped, to a file through a fixed buffer:
-// a large list needs no copy of itself in memory (fresh pages are what a save
-// of a large list mostly costs).
-class Utf8Writer {
-public:
-    enum Escape { kNone, kText, kAttribute };
-
-    explicit Utf8Writer(atomicfile& file) : file_(file), buffer_(new char[kSize]), p_(buffer_.get()) {}
-
-    void flush() {
-        file_.append(std::string_view(buffer_.get(), p_ - buffer_.get()));
-        p_ = buffer_.get();
-    }
-
-    // For markup of at most kPiece bytes.
-    void markup(const char* ascii) {
-        makeRoom();
-        while (*ascii)
-            *p_++ = *ascii++;
-    }
-
-    // Surrogate pairs become one four-byte sequence, a surrogate without its
-    // partner becomes "?". Attribute values also carry control characters
-    // as character references: a raw line break or tab would be read back as
-    // a blank by other XML readers, and a raw zero would end the file for
-    // ours.
-    void text(std::wstring_view text, Escape escape) {
-        const size_t n = text.size();
-        for (size_t i = 0; i < n; ++i) {
-            makeRoom();
-            unsigned long cp = static_cast<unsigned short>(text[i]);
-            if (cp < 0x80) {
-                ascii(static_cast<char>(cp), escape);
-                continue;
-            }
-            if (cp >= 0xD800 && cp <= 0xDFFF) {
-                unsigned long low = i + 1 < n ? static_cast<unsigned short>(text[i + 1]) : 0;
-                if (cp > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
-                    *p_++ = '?';
-                    continue;
-                }
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-            if (cp < 0x800) {
-                *p_++ = static_cast<char>(0xC0 | (cp >> 6));
-                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                *p_++ = static_cast<char>(0xE0 | (cp >> 12));
-                *p_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                *p_++ = static_cast<char>(0xF0 | (cp >> 18));
-                *p_++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                *p_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *p_++ = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-        }
-    }
-
-    void element(const XmlElement& e) {
-        markup("<");
-        text(e.name(), kNone);
-        for (int i = 0; i < e.attributeCount(); ++i) {
-            markup(" ");
-            text(e.attributeName(i), kNone);
-            markup("=\"");
-            text(e.attributeValue(i), kAttribute);
-            markup("\"");
-        }
-        if (e.childCount() == 0 && e.text().empty()) {
-            markup("/>\r\n");
-            return;
-        }
-        markup(">");
-        text(e.text(), kText);
-        if (e.childCount() > 0) {
-            markup("\r\n");
-            for (int i = 0; i < e.childCount(); ++i)
-                element(*e.child(i));
-        }
-        markup("</");
-        text(e.name(), kNone);
-        markup(">\r\n");
-    }
-
-private:
-    // The buffer's size, and the most bytes one piece takes: a character
-    // ("&quot;", a four-byte sequence) or a piece of markup ("/>\r\n").
-    static const size_t kSize = 64 * 1024;
-    static const size_t kPiece = 8;
-
-    void makeRoom() {
-        if (static_cast<size_t>(buffer_.get() + kSize - p_) < kPiece)
-            flush();
-    }
-
-    void ascii(char c, Escape escape) {
-        if (escape == kNone) {
-            *p_++ = c;
-            return;
-        }
-        switch (c) {
-        case '<': markup("&lt;"); return;
-        case '&': markup("&amp;"); return;
-        case '>': markup("&gt;"); return;
-        }
-        if (escape == kAttribute) {
-            switch (c) {
-            case '\'': markup("&apos;"); return;
-            case '"': markup("&quot;"); return;
-            }
-            if (c < 0x20) {
-                *p_++ = '&';
-                *p_++ = '#';
-                if (c >= 10)
-                    *p_++ = static_cast<char>('0' + c / 10);
-                *p_++ = static_cast<char>('0' + c % 10);
-                *p_++ = ';';
-                return;
-            }
-        }
-        *p_++ = c;
-    }
-
-    atomicfile& file_;
-    std::unique_ptr<char[]> buffer_;
-    char* p_;
-};
-
 }  // namespace
-
-XmlDocument::XmlDocument() : declaration_(L"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n") {}
 
 std::unique_ptr<wchar_t[]> XmlDocument::readText(const std::wstring& path, size_t& length) {
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -262,8 +131,8 @@ bool XmlDocument::saveToFile(const std::wstring& path) const {
     if (!root_)
         return false;
     atomicfile file(path);
-    Utf8Writer writer(file);
-    writer.text(declaration_, Utf8Writer::kNone);
+    XmlWriter writer(file);
+    writer.declaration();
     writer.element(*root_);
     writer.flush();
     return file.commit();

@@ -11,7 +11,7 @@ namespace utility {
 // without byte-order mark, one element per CR LF line.
 class XmlDocument {
 public:
-    XmlDocument();
+    XmlDocument() = default;
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
@@ -37,7 +37,6 @@ private:
     // The file decoded from UTF-8; null when it cannot be read.
     std::unique_ptr<wchar_t[]> readText(const std::wstring& path, size_t& length);
 
-    std::wstring declaration_;
     std::unique_ptr<XmlElement> root_;
     bool replacedBytes_ = false;
 };

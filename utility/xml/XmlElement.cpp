@@ -6,16 +6,6 @@ namespace utility {
 
 XmlElement::XmlElement(std::wstring name) : name_(std::move(name)) {}
 
-XmlElement::XmlElement(std::wstring name, std::initializer_list<Attribute> attributes) : name_(std::move(name)) {
-    size_t chars = 0;
-    for (const Attribute& a : attributes)
-        chars += a.first.size() + a.second.size() + 2;
-    attributeText_.reserve(chars);
-    slots_.reserve(attributes.size());
-    for (const Attribute& a : attributes)
-        setAttribute(a.first, a.second);
-}
-
 int XmlElement::find(std::wstring_view name) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (attributeName(static_cast<int>(i)) == name)

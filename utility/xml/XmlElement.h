@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,9 +19,6 @@ public:
     using Attribute = std::pair<std::wstring_view, std::wstring_view>;
 
     explicit XmlElement(std::wstring name);
-    // An element with these attributes in this order, their room allocated
-    // once.
-    XmlElement(std::wstring name, std::initializer_list<Attribute> attributes);
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 

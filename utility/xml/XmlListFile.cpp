@@ -4,7 +4,9 @@
 
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
+#include "utility/system/atomicfile.h"
 #include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlWriter.h"
 
 namespace utility {
 
@@ -44,12 +46,15 @@ bool XmlListFile::keepDamagedCopy() {
     return true;
 }
 
-bool XmlListFile::save(std::unique_ptr<XmlElement> root) {
+bool XmlListFile::save(const std::function<void(XmlWriter&)>& write) {
     if (!keepDamagedCopy())
         return false;
-    XmlDocument doc;
-    doc.attachElement(std::move(root));
-    return doc.saveToFile(path_);
+    atomicfile file(path_);
+    XmlWriter writer(file);
+    writer.declaration();
+    write(writer);
+    writer.flush();
+    return file.commit();
 }
 
 }  // namespace utility

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
 
 namespace utility {
 
 class XmlDocument;
 class XmlElement;
+class XmlWriter;
 
 // A list file its owner rewrites whole ("gamelist.xml", "packagelist.xml").
 // A file that does not load whole is copied to path + ".damaged" once before
@@ -20,9 +21,11 @@ public:
     // is kept, and answers doc's root element. Null when nothing could be
     // read; a missing file logs "load <name> error = <code>".
     XmlElement* load(XmlDocument& doc);
-    // Replaces the file atomically with the tree under root. Refused while a
-    // damaged file could not be copied aside.
-    bool save(std::unique_ptr<XmlElement> root);
+    // Replaces the file atomically with the XML declaration and what write
+    // puts through the writer (the root element), written as it goes: no
+    // tree of the list is built for it. Refused while a damaged file could
+    // not be copied aside.
+    bool save(const std::function<void(XmlWriter&)>& write);
 
     const std::wstring& path() const { return path_; }
     const std::wstring& damagedPath() const { return damagedPath_; }

@@ -41,14 +41,6 @@ TEST(XmlElementTest, ValuesOfOtherLengthsReplaceInPlaceAndStayZeroTerminated) {
     EXPECT_EQ(L'\0', *e.attribute(L"missing").data());
 }
 
-TEST(XmlElementTest, AnAttributeListGivenTwiceANameKeepsItsLastValue) {
-    XmlElement e(L"game", {{L"a", L"1"}, {L"b", L""}, {L"a", L"3"}});
-    ASSERT_EQ(2, e.attributeCount());
-    EXPECT_EQ(L"3", e.attribute(L"a"));
-    EXPECT_EQ(L"", e.attribute(L"b"));
-    EXPECT_EQ(L"b", e.attributeName(1));
-}
-
 TEST(XmlElementTest, ChildOutsideTheRangeIsNull) {
     XmlElement e(L"games");
     XmlElement* first = e.addChild(std::make_unique<XmlElement>(L"game"));
