@@ -35,6 +35,7 @@ private:
         size_t offset;
         bool collectText;
     };
+
     bool parseDocument();
     bool parseMarkup();
     bool parseStartTag();
@@ -46,13 +47,15 @@ private:
     bool fail(const wchar_t* format, ...);
     bool startsWith(const wchar_t* prefix) const;
 
+    // The text being read (written to in place) and a view of it.
     std::unique_ptr<wchar_t[]> source_;
     std::wstring_view text_;
     size_t pos_ = 0;
     std::unique_ptr<XmlElement> root_;
     std::vector<Open> open_;
     std::wstring error_;
-    // Scratch space reused for every tag and text run.
+    // Scratch space reused for every tag and text run: the attributes of the
+    // tag being read, and decoded text.
     std::vector<XmlElement::Slot> slots_;
     std::wstring decoded_;
 };
