@@ -51,16 +51,29 @@ bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
 
 const wchar_t kControlProp[] = L"windowkit.control";
 
+// A picture decoded from a stream keeps the stream, and with it the file's
+// bytes and the decoder's own copy of the pixels, for as long as it lives: the
+// cache holds a copy of the pixels alone.
+std::unique_ptr<Gdiplus::Bitmap> decodePicture(const std::string& bytes) {
+    utility::ScopedCom<IStream> stream(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> copy(decoded->Clone(0, 0, static_cast<INT>(decoded->GetWidth()),
+                                                         static_cast<INT>(decoded->GetHeight()),
+                                                         decoded->GetPixelFormat()));
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return copy;
+}
+
 }  // namespace
 
 struct CPaintManagerUI::Image {
-    IStream* stream = nullptr;  // GDI+ reads the picture from it lazily
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
-    ~Image() {
-        bitmap.reset();
-        if (stream)
-            stream->Release();
-    }
 };
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -269,10 +282,8 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
     std::string bytes;
     if (CResourceManager::ReadFile(file, bytes) && !bytes.empty()) {
         image.reset(new Image);
-        image->stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-        if (image->stream)
-            image->bitmap.reset(Gdiplus::Bitmap::FromStream(image->stream));
-        if (!image->bitmap || image->bitmap->GetLastStatus() != Gdiplus::Ok) {
+        image->bitmap = decodePicture(bytes);
+        if (!image->bitmap) {
             logger::doLog(logger::kError, L"picture %s is not readable", file.c_str());
             image.reset();
         }
