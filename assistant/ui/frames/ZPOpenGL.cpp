@@ -5,6 +5,7 @@
 
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 
@@ -22,17 +23,12 @@ typedef const GLubyte*(WINAPI* GetStringFn)(GLenum);
 // window.
 struct OpenGL {
     utility::ScopedModule module{LoadLibraryW(L"opengl32.dll")};
-    CreateContextFn createContext = function<CreateContextFn>("wglCreateContext");
-    MakeCurrentFn makeCurrent = function<MakeCurrentFn>("wglMakeCurrent");
-    DeleteContextFn deleteContext = function<DeleteContextFn>("wglDeleteContext");
-    GetStringFn getString = function<GetStringFn>("glGetString");
+    CreateContextFn createContext = utility::usystem::procAddress<CreateContextFn>(module.get(), "wglCreateContext");
+    MakeCurrentFn makeCurrent = utility::usystem::procAddress<MakeCurrentFn>(module.get(), "wglMakeCurrent");
+    DeleteContextFn deleteContext = utility::usystem::procAddress<DeleteContextFn>(module.get(), "wglDeleteContext");
+    GetStringFn getString = utility::usystem::procAddress<GetStringFn>(module.get(), "glGetString");
 
     bool loaded() const { return createContext && makeCurrent && deleteContext && getString; }
-
-    template <class Fn>
-    Fn function(const char* name) const {
-        return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module.get(), name))) : nullptr;
-    }
 };
 
 std::string glString(const OpenGL& gl, GLenum name) {
