@@ -51,6 +51,22 @@ bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
 
 const wchar_t kControlProp[] = L"windowkit.control";
 
+// The bitmap a paint draws into before it goes to the window. A section's
+// pixels are mapped memory that goes back to the system when the bitmap is
+// deleted; a compatible bitmap's come from a heap that, under Wine, keeps a
+// window-sized block resident once it has held one.
+HBITMAP createBackBuffer(HDC hDC, int cx, int cy) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy;  // top-down, like the window
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 // A picture decoded from a stream keeps the stream, and with it the file's
 // bytes and the decoder's own copy of the pixels, for as long as it lives: the
 // cache holds a copy of the pixels alone.
@@ -422,12 +438,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
             // Everything is drawn into a memory bitmap first: no flicker.
             utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
-            utility::ScopedBitmap bitmap(CreateCompatibleBitmap(hDC, cx, cy));
-            utility::ScopedSelect select(memDC.get(), bitmap.get());
-            IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-            PaintTo(memDC.get(), ps.rcPaint);
-            BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                   ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            utility::ScopedBitmap bitmap(createBackBuffer(hDC, cx, cy));
+            if (memDC && bitmap) {
+                utility::ScopedSelect select(memDC.get(), bitmap.get());
+                IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+                PaintTo(memDC.get(), ps.rcPaint);
+                BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                       ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            } else {
+                // Out of memory for the copy: a flickering picture beats none.
+                PaintTo(hDC, ps.rcPaint);
+            }
         }
         EndPaint(m_hWnd, &ps);
         lRes = 0;
