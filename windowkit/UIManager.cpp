@@ -3,6 +3,7 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UIControl.h"
 #include "windowkit/UIEdit.h"
+#include "windowkit/UIPng.h"
 
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
@@ -14,7 +15,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 using utility::logger;
 
@@ -67,10 +70,30 @@ HBITMAP createBackBuffer(HDC hDC, int cx, int cy) {
     return CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-// A picture decoded from a stream keeps the stream, and with it the file's
-// bytes and the decoder's own copy of the pixels, for as long as it lives: the
+std::unique_ptr<Gdiplus::Bitmap> bitmapFrom(UINT width, UINT height, const std::vector<DWORD>& argb) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(
+        new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB));
+    Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data{};
+    if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+        bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    for (UINT y = 0; y < height; ++y)
+        memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, &argb[y * width],
+               width * sizeof(DWORD));
+    bitmap->UnlockBits(&data);
+    return bitmap;
+}
+
+// Skin pictures are PNGs the kit reads itself; others go to GDI+. A picture
+// GDI+ decodes from a stream keeps the stream, and with it the file's bytes
+// and the decoder's own copy of the pixels, for as long as it lives: the
 // cache holds a copy of the pixels alone.
 std::unique_ptr<Gdiplus::Bitmap> decodePicture(const std::string& bytes) {
+    UINT width = 0, height = 0;
+    std::vector<DWORD> argb;
+    if (DecodePng(bytes, width, height, argb))
+        return bitmapFrom(width, height, argb);
     utility::ScopedCom<IStream> stream(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
     if (!stream)
