@@ -3,6 +3,7 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UIControl.h"
 #include "windowkit/UIEdit.h"
+#include "windowkit/UIPng.h"
 
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
@@ -14,7 +15,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 using utility::logger;
 
@@ -51,16 +54,65 @@ bool isAncestorOrSelf(const CControlUI* ancestor, const CControlUI* control) {
 
 const wchar_t kControlProp[] = L"windowkit.control";
 
+// The bitmap a paint draws into before it goes to the window. A section's
+// pixels are mapped memory that goes back to the system when the bitmap is
+// deleted; a compatible bitmap's come from a heap that, under Wine, keeps a
+// window-sized block resident once it has held one.
+HBITMAP createBackBuffer(HDC hDC, int cx, int cy) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy;  // top-down, like the window
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> bitmapFrom(UINT width, UINT height, const std::vector<DWORD>& argb) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(
+        new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB));
+    Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data{};
+    if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+        bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    for (UINT y = 0; y < height; ++y)
+        memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, &argb[y * width],
+               width * sizeof(DWORD));
+    bitmap->UnlockBits(&data);
+    return bitmap;
+}
+
+// Skin pictures are PNGs the kit reads itself; others go to GDI+. A picture
+// GDI+ decodes from a stream keeps the stream, and with it the file's bytes
+// and the decoder's own copy of the pixels, for as long as it lives: the
+// cache holds a copy of the pixels alone.
+std::unique_ptr<Gdiplus::Bitmap> decodePicture(const std::string& bytes) {
+    UINT width = 0, height = 0;
+    std::vector<DWORD> argb;
+    if (DecodePng(bytes, width, height, argb))
+        return bitmapFrom(width, height, argb);
+    utility::ScopedCom<IStream> stream(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> copy(decoded->Clone(0, 0, static_cast<INT>(decoded->GetWidth()),
+                                                         static_cast<INT>(decoded->GetHeight()),
+                                                         decoded->GetPixelFormat()));
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return copy;
+}
+
 }  // namespace
 
 struct CPaintManagerUI::Image {
-    IStream* stream = nullptr;  // GDI+ reads the picture from it lazily
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
-    ~Image() {
-        bitmap.reset();
-        if (stream)
-            stream->Release();
-    }
 };
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -269,10 +321,8 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
     std::string bytes;
     if (CResourceManager::ReadFile(file, bytes) && !bytes.empty()) {
         image.reset(new Image);
-        image->stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-        if (image->stream)
-            image->bitmap.reset(Gdiplus::Bitmap::FromStream(image->stream));
-        if (!image->bitmap || image->bitmap->GetLastStatus() != Gdiplus::Ok) {
+        image->bitmap = decodePicture(bytes);
+        if (!image->bitmap) {
             logger::doLog(logger::kError, L"picture %s is not readable", file.c_str());
             image.reset();
         }
@@ -411,12 +461,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
             // Everything is drawn into a memory bitmap first: no flicker.
             utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
-            utility::ScopedBitmap bitmap(CreateCompatibleBitmap(hDC, cx, cy));
-            utility::ScopedSelect select(memDC.get(), bitmap.get());
-            IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-            PaintTo(memDC.get(), ps.rcPaint);
-            BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                   ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            utility::ScopedBitmap bitmap(createBackBuffer(hDC, cx, cy));
+            if (memDC && bitmap) {
+                utility::ScopedSelect select(memDC.get(), bitmap.get());
+                IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+                PaintTo(memDC.get(), ps.rcPaint);
+                BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                       ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            } else {
+                // Out of memory for the copy: a flickering picture beats none.
+                PaintTo(hDC, ps.rcPaint);
+            }
         }
         EndPaint(m_hWnd, &ps);
         lRes = 0;

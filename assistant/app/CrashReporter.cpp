@@ -5,6 +5,7 @@
 #include <string>
 
 #include "utility/system/ufile.h"
+#include "utility/system/usystem.h"
 
 namespace crashreporter {
 
@@ -14,11 +15,6 @@ typedef void(__cdecl* InitBugReportFn)(const wchar_t*, const wchar_t*, const wch
 typedef void(__cdecl* SetShowReportUIFn)(int);
 typedef void(__cdecl* SetRestartExePathFn)(const wchar_t*);
 
-template <class Fn>
-Fn lookUp(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 void load() {
@@ -26,17 +22,17 @@ void load() {
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
         return;
-    auto initBugReport = lookUp<InitBugReportFn>(module, "InitBugReport");
+    auto initBugReport = utility::usystem::procAddress<InitBugReportFn>(module, "InitBugReport");
     if (!initBugReport)
         return;
     initBugReport(L"zpassistant", L"1.0", L"zpassistant");
 
-    auto setShowReportUI = lookUp<SetShowReportUIFn>(module, "SetShowReportUI");
+    auto setShowReportUI = utility::usystem::procAddress<SetShowReportUIFn>(module, "SetShowReportUI");
     if (!setShowReportUI)
         return;
     setShowReportUI(1);
 
-    auto setRestartExePath = lookUp<SetRestartExePathFn>(module, "SetRestartExePath");
+    auto setRestartExePath = utility::usystem::procAddress<SetRestartExePathFn>(module, "SetRestartExePath");
     if (!setRestartExePath)
         return;
     wchar_t exePath[MAX_PATH] = {};

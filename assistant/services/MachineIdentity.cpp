@@ -11,6 +11,7 @@
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/ustring.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 
@@ -45,12 +46,20 @@ std::string fromAddresses(std::vector<std::string> addresses) {
 
 std::vector<std::string> adapterAddresses() {
     std::vector<std::string> addresses;
+    // Asked once per machine, when no identity is stored yet: loaded only for
+    // this call, the adapter library costs the later runs no memory.
+    utility::ScopedModule iphlpapi(LoadLibraryW(L"iphlpapi.dll"));
+    auto getAdaptersInfo = utility::usystem::procAddress<decltype(&GetAdaptersInfo)>(iphlpapi.get(), "GetAdaptersInfo");
+    if (!getAdaptersInfo) {
+        logger::doLog(logger::kError, L"network adapters not listed, error %u", GetLastError());
+        return addresses;
+    }
     ULONG size = 0;
-    if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0)
+    if (getAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0)
         return addresses;
     std::vector<unsigned char> buffer(size);
     IP_ADAPTER_INFO* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (GetAdaptersInfo(info, &size) != ERROR_SUCCESS)
+    if (getAdaptersInfo(info, &size) != ERROR_SUCCESS)
         return addresses;
     for (IP_ADAPTER_INFO* a = info; a; a = a->Next) {
         const BYTE* mac = a->Address;

@@ -2,6 +2,7 @@
 
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 using utility::ScopedHandle;
@@ -61,8 +62,8 @@ int runAsShellUser(const std::wstring& path, const std::wstring& parameters) {
         logger::doLog(logger::kError, L"no ADVAPI32.dll");
         return -1;
     }
-    auto createProcessWithToken = reinterpret_cast<CreateProcessWithTokenWFn>(
-        reinterpret_cast<void*>(GetProcAddress(advapi.get(), "CreateProcessWithTokenW")));
+    auto createProcessWithToken =
+        utility::usystem::procAddress<CreateProcessWithTokenWFn>(advapi.get(), "CreateProcessWithTokenW");
     if (!createProcessWithToken) {
         logger::doLog(logger::kError, L"not find CreateProcessWithTokenW");
         return -1;

@@ -5,7 +5,9 @@
 #include <wintrust.h>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
+#include "utility/system/usystem.h"
 #include "utility/system/ustring.h"
 
 using utility::logger;
@@ -34,11 +36,37 @@ std::wstring normalised(const std::wstring& text) {
     return out.size() == 40 ? out : std::wstring();
 }
 
+// The verifier and the certificate library, loaded only while a program is
+// checked: linked at start-up they, and the cryptography under them, would
+// stay resident for the whole run, and most runs check nothing.
+struct TrustLibrary {
+    utility::ScopedModule wintrust{LoadLibraryW(L"wintrust.dll")};
+    utility::ScopedModule crypt32{LoadLibraryW(L"crypt32.dll")};
+    decltype(&WinVerifyTrust) verifyTrust =
+        utility::usystem::procAddress<decltype(&WinVerifyTrust)>(wintrust.get(), "WinVerifyTrust");
+    decltype(&WTHelperProvDataFromStateData) provDataFromStateData =
+        utility::usystem::procAddress<decltype(&WTHelperProvDataFromStateData)>(wintrust.get(),
+                                                                                "WTHelperProvDataFromStateData");
+    decltype(&WTHelperGetProvSignerFromChain) signerFromChain =
+        utility::usystem::procAddress<decltype(&WTHelperGetProvSignerFromChain)>(wintrust.get(),
+                                                                                 "WTHelperGetProvSignerFromChain");
+    decltype(&WTHelperGetProvCertFromChain) certFromChain =
+        utility::usystem::procAddress<decltype(&WTHelperGetProvCertFromChain)>(wintrust.get(),
+                                                                               "WTHelperGetProvCertFromChain");
+    decltype(&CertGetCertificateContextProperty) certProperty =
+        utility::usystem::procAddress<decltype(&CertGetCertificateContextProperty)>(
+            crypt32.get(), "CertGetCertificateContextProperty");
+
+    bool loaded() const {
+        return verifyTrust && provDataFromStateData && signerFromChain && certFromChain && certProperty;
+    }
+};
+
 // One WinVerifyTrust call over an open file; the verifier's state, which
 // holds the signer's certificate, is released at the end of the scope.
 class TrustCheck {
 public:
-    TrustCheck(HANDLE file, const std::wstring& path) {
+    TrustCheck(const TrustLibrary& library, HANDLE file, const std::wstring& path) : library_(library) {
         file_.cbStruct = sizeof(file_);
         file_.pcwszFilePath = path.c_str();
         file_.hFile = file;
@@ -51,11 +79,11 @@ public:
         data_.pFile = &file_;
         data_.dwStateAction = WTD_STATEACTION_VERIFY;
         data_.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
-        status_ = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+        status_ = library_.verifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
     }
     ~TrustCheck() {
         data_.dwStateAction = WTD_STATEACTION_CLOSE;
-        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+        library_.verifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
     }
     TrustCheck(const TrustCheck&) = delete;
     TrustCheck& operator=(const TrustCheck&) = delete;
@@ -64,23 +92,24 @@ public:
 
     // The certificate of the first signer; valid while this object lives.
     PCCERT_CONTEXT signer() const {
-        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        CRYPT_PROVIDER_CERT* cert = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+        CRYPT_PROVIDER_DATA* provider = library_.provDataFromStateData(data_.hWVTStateData);
+        CRYPT_PROVIDER_SGNR* signer = provider ? library_.signerFromChain(provider, 0, FALSE, 0) : nullptr;
+        CRYPT_PROVIDER_CERT* cert = signer ? library_.certFromChain(signer, 0) : nullptr;
         return cert ? cert->pCert : nullptr;
     }
 
 private:
+    const TrustLibrary& library_;
     GUID action_ = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     WINTRUST_FILE_INFO file_ = {};
     WINTRUST_DATA data_ = {};
     LONG status_ = 0;
 };
 
-std::wstring thumbprint(PCCERT_CONTEXT cert) {
+std::wstring thumbprint(const TrustLibrary& library, PCCERT_CONTEXT cert) {
     BYTE hash[20] = {};
     DWORD size = sizeof(hash);
-    if (!cert || !CertGetCertificateContextProperty(cert, CERT_SHA1_HASH_PROP_ID, hash, &size) || size != 20)
+    if (!cert || !library.certProperty(cert, CERT_SHA1_HASH_PROP_ID, hash, &size) || size != 20)
         return std::wstring();
     static const wchar_t digits[] = L"0123456789ABCDEF";
     std::wstring out;
@@ -116,7 +145,13 @@ std::vector<std::wstring> publishers() {
 Result verify(HANDLE file, const std::wstring& path, const std::vector<std::wstring>& pinned) {
     if (file == nullptr || file == INVALID_HANDLE_VALUE)
         return kUnreadable;
-    TrustCheck check(file, path);
+    const TrustLibrary library;
+    if (!library.loaded()) {
+        logger::doLog(logger::kError, L"signature of %s not checked: no verifier, error %u", path.c_str(),
+                      GetLastError());
+        return kBadSignature;
+    }
+    TrustCheck check(library, file, path);
     const LONG status = check.status();
     if (status == TRUST_E_NOSIGNATURE || status == TRUST_E_SUBJECT_FORM_UNKNOWN) {
         logger::doLog(logger::kError, L"%s carries no signature: 0x%08X", path.c_str(), static_cast<unsigned>(status));
@@ -127,7 +162,7 @@ Result verify(HANDLE file, const std::wstring& path, const std::vector<std::wstr
                       static_cast<unsigned>(status));
         return kBadSignature;
     }
-    const std::wstring signer = thumbprint(check.signer());
+    const std::wstring signer = thumbprint(library, check.signer());
     for (const std::wstring& pin : pinned) {
         if (!signer.empty() && normalised(pin) == signer)
             return kTrusted;

@@ -46,7 +46,10 @@ void ZPStatics::start() {
     if (!identityReady_)
         identityReady_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop), L"online report");
-    reportWorker_.start(newRunable(this, &ZPStatics::downloadReportLoop), L"download report");
+    utility::ScopedLock lock(queueLock_);
+    reporting_ = true;
+    if (!queue_.empty())
+        startReportWorker();
 }
 
 // Shutdown first: a worker between two requests then never starts another one.
@@ -54,6 +57,10 @@ void ZPStatics::stop() {
     onlineWorker_.shutdown();
     onlineClient_.endRequest();
     onlineWorker_.stop(kStopWaitMs);
+    {
+        utility::ScopedLock lock(queueLock_);
+        reporting_ = false;
+    }
     reportWorker_.shutdown();
     reportClient_.endRequest();
     reportWorker_.stop(kStopWaitMs);
@@ -68,6 +75,15 @@ std::wstring ZPStatics::machineId() {
 void ZPStatics::reportDownload(const std::wstring& gameId) {
     utility::ScopedLock lock(queueLock_);
     queue_.push_back(Record{kDownloadKind, gameId});
+    if (reporting_)
+        startReportWorker();
+}
+
+// Most runs report no download at all: the worker, which costs its thread's
+// memory for the rest of the run, starts with the first one; later starts find
+// it running and do nothing.
+void ZPStatics::startReportWorker() {
+    reportWorker_.start([this] { downloadReportLoop(); }, L"download report");
 }
 
 void ZPStatics::onError(int, int) {}

@@ -24,7 +24,8 @@ public:
     ZPStatics& operator=(const ZPStatics&) = delete;
 
     // Starts the online-report worker, which first establishes the machine
-    // identity, and the download-report worker.
+    // identity; the download-report worker starts with the first download
+    // queued (before start, at start).
     void start();
     // Ends running requests and stops both workers, each within 2000 ms.
     void stop();
@@ -54,6 +55,8 @@ private:
     void sendOnlineReport();
     void downloadReportLoop();
     void sendDownloadReport(const std::wstring& gameId);
+    // Under queueLock_.
+    void startReportWorker();
 
     utility::CHttpClient onlineClient_;
     std::string reply_;
@@ -65,6 +68,8 @@ private:
 
     utility::CriticalSection queueLock_;
     std::deque<Record> queue_;
+    // Between start and stop; under queueLock_.
+    bool reporting_ = false;
     utility::CHttpClient reportClient_;
 
     // Last, so they are stopped before what they use goes away.

@@ -240,6 +240,75 @@ TEST_F(WindowKitWindow, RendersColoursAndChineseGlyphs) {
     ReleaseDC(hWnd, screen);
 }
 
+// The window's pixels in its client rectangle: as the screen shows them after
+// its own paints, or as it prints itself straight into a bitmap.
+std::vector<DWORD> pixelsOf(HWND hWnd, bool fromScreen) {
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    if (fromScreen) {
+        POINT origin{0, 0};
+        ClientToScreen(hWnd, &origin);
+        HDC desktop = GetDC(nullptr);
+        BitBlt(mem, 0, 0, client.right, client.bottom, desktop, origin.x, origin.y, SRCCOPY);
+        ReleaseDC(nullptr, desktop);
+    } else {
+        PrintWindow(hWnd, mem, PW_CLIENTONLY);
+    }
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
+                              static_cast<const DWORD*>(bits) + static_cast<size_t>(client.right) * client.bottom);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    for (DWORD& p : pixels)
+        p &= 0x00FFFFFF;
+    return pixels;
+}
+
+// Pixels inside rc that differ between two pictures of the given width.
+int differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width, const RECT& rc) {
+    int count = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x)
+            count += a[static_cast<size_t>(y) * width + x] != b[static_cast<size_t>(y) * width + x] ? 1 : 0;
+    }
+    return count;
+}
+
+// What a paint puts on the screen, whole or in part, is the picture the window
+// prints of itself (compared clear of the rounded corners and the native edit).
+TEST_F(WindowKitWindow, PaintsOnTheScreenWhatItPrints) {
+    HWND hWnd = window.GetHWND();
+    const RECT compared{4, 4, 296, 160};
+    RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    test::pumpFor(200);
+    const std::vector<DWORD> printed = pixelsOf(hWnd, false);
+    EXPECT_EQ(0, differing(pixelsOf(hWnd, true), printed, 300, compared)) << "whole window";
+
+    // A part across the title's text and the buttons below it, spoilt on the
+    // screen first, then painted alone.
+    const RECT part{37, 61, 211, 107};
+    HDC dc = GetDC(hWnd);
+    FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(hWnd, dc);
+    test::pumpFor(200);
+    ASSERT_GT(differing(pixelsOf(hWnd, true), printed, 300, compared), 0) << "the screen was not spoilt";
+    RedrawWindow(hWnd, &part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    test::pumpFor(200);
+    EXPECT_EQ(0, differing(pixelsOf(hWnd, true), printed, 300, compared)) << "part";
+}
+
 TEST_F(WindowKitWindow, ChildEventsBubbleAndLeavingForAChildIsALeave) {
     auto* rec = static_cast<RecorderUI*>(window.GetPaintManager().FindControl(L"rec"));
     ASSERT_NE(nullptr, rec);

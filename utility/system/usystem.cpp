@@ -82,6 +82,16 @@ std::wstring usystem::getSystemVersion() {
 }
 
 int usystem::openFileDialog(std::wstring& path, HWND owner, const wchar_t* filter) {
+    // The dialog library brings the printing system with it (under Wine the
+    // print service's client and the cryptography under it): loaded at the
+    // first dialog, not at start-up, and kept for later ones.
+    static const HMODULE comdlg = LoadLibraryW(L"comdlg32.dll");
+    static const auto getOpenFileName = procAddress<decltype(&GetOpenFileNameW)>(comdlg, "GetOpenFileNameW");
+    static const auto extendedError = procAddress<decltype(&CommDlgExtendedError)>(comdlg, "CommDlgExtendedError");
+    if (!getOpenFileName || !extendedError) {
+        logger::doLog(logger::kError, L"openFileDialog: no dialog library, error = %d", GetLastError());
+        return -1;
+    }
     wchar_t file[MAX_PATH] = {};
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
@@ -90,8 +100,8 @@ int usystem::openFileDialog(std::wstring& path, HWND owner, const wchar_t* filte
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&ofn)) {
-        DWORD error = CommDlgExtendedError();
+    if (!getOpenFileName(&ofn)) {
+        DWORD error = extendedError();
         if (error != 0)
             logger::doLog(logger::kError, L"openFileDialog failed, error = %d", error);
         return -1;

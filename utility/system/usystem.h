@@ -11,6 +11,13 @@ namespace utility {
 // Operating-system queries and shell actions.
 class usystem {
 public:
+    // The named function of a loaded library as a pointer of type Fn; null
+    // when the library or the function is missing.
+    template <class Fn>
+    static Fn procAddress(HMODULE module, const char* name) {
+        return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    }
+
     // 64-bit Windows, also when this program runs as a 32-bit process.
     static bool architecture64();
     // The real Windows version, not the one capped for programs without a

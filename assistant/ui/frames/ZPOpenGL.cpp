@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 
@@ -11,8 +13,26 @@ namespace {
 
 const size_t kMaxLength = 255;
 
-std::string glString(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+typedef HGLRC(WINAPI* CreateContextFn)(HDC);
+typedef BOOL(WINAPI* MakeCurrentFn)(HDC, HGLRC);
+typedef BOOL(WINAPI* DeleteContextFn)(HGLRC);
+typedef const GLubyte*(WINAPI* GetStringFn)(GLenum);
+
+// The OpenGL library is loaded only while this window asks the driver: held
+// for the whole run it would cost every user its memory for one rarely opened
+// window.
+struct OpenGL {
+    utility::ScopedModule module{LoadLibraryW(L"opengl32.dll")};
+    CreateContextFn createContext = utility::usystem::procAddress<CreateContextFn>(module.get(), "wglCreateContext");
+    MakeCurrentFn makeCurrent = utility::usystem::procAddress<MakeCurrentFn>(module.get(), "wglMakeCurrent");
+    DeleteContextFn deleteContext = utility::usystem::procAddress<DeleteContextFn>(module.get(), "wglDeleteContext");
+    GetStringFn getString = utility::usystem::procAddress<GetStringFn>(module.get(), "glGetString");
+
+    bool loaded() const { return createContext && makeCurrent && deleteContext && getString; }
+};
+
+std::string glString(const OpenGL& gl, GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(gl.getString(name));
     if (!text)
         return std::string();
     std::string value(text);
@@ -25,6 +45,11 @@ std::string glString(GLenum name) {
 
 ZPOpenGL getOpenGLInfo() {
     ZPOpenGL info;
+    const OpenGL gl;
+    if (!gl.loaded()) {
+        logger::doLog(logger::kError, L"ZPOpenGL library not loaded, error = %d", static_cast<int>(GetLastError()));
+        return info;
+    }
     HWND window = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 110, 110,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) {
@@ -44,14 +69,14 @@ ZPOpenGL getOpenGLInfo() {
         if (chosen)
             SetPixelFormat(dc, chosen, &format);
         // Without a driver there is no context and the strings stay empty.
-        if (HGLRC context = wglCreateContext(dc)) {
-            if (wglMakeCurrent(dc, context)) {
-                info.vendor = glString(GL_VENDOR);
-                info.renderer = glString(GL_RENDERER);
-                info.version = glString(GL_VERSION);
-                wglMakeCurrent(nullptr, nullptr);
+        if (HGLRC context = gl.createContext(dc)) {
+            if (gl.makeCurrent(dc, context)) {
+                info.vendor = glString(gl, GL_VENDOR);
+                info.renderer = glString(gl, GL_RENDERER);
+                info.version = glString(gl, GL_VERSION);
+                gl.makeCurrent(nullptr, nullptr);
             }
-            wglDeleteContext(context);
+            gl.deleteContext(context);
         } else {
             logger::doLog(logger::kError, L"ZPOpenGL no rendering context, error = %d",
                           static_cast<int>(GetLastError()));

@@ -212,9 +212,10 @@ TEST_F(StaticsTest, ReportsRunningAtStartAndEachIntervalAndEachDownloadOnce) {
     const size_t onlineBefore = test::WebStub::receivedBy("countKTHelperOnline").size();
     const size_t downloadsBefore = test::WebStub::receivedBy("getGameList").size();
 
+    // One download queued before the service starts, one while it runs.
     ZPStatics statics;
-    statics.start();
     statics.reportDownload(L"4711");
+    statics.start();
     statics.reportDownload(L"1&appid=2");
 
     auto downloads = waitForReceived("getGameList", downloadsBefore + 2, 10000);

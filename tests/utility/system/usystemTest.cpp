@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <dlgs.h>
 #include <shlobj.h>
+
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 #include "utility/system/process.h"
@@ -102,6 +106,60 @@ TEST(usystem, OpenUrlOpensOnlyWebAddresses) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(url)));
         EXPECT_FALSE(usystem::openUrl(url));
     }
+}
+
+// The open-file dialog of this process, once it shows; null after 10 s.
+HWND waitForFileDialog() {
+    for (int i = 0; i < 200; ++i) {
+        for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(w))
+                return w;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// The dialog answers the file typed into it, or nothing when cancelled; the
+// first call also loads the dialog library.
+TEST(usystem, OpenFileDialogAnswersTheChosenFileOrNothingWhenCancelled) {
+    const std::wstring dir = test::makeTempDir(L"usystem_openfile");
+    const std::wstring apk = dir + L"\\game.apk";
+    ASSERT_TRUE(test::writeFile(apk, "PK"));
+    const struct {
+        const wchar_t* name;
+        bool choose;
+        int result;
+        std::wstring path;
+    } cases[] = {
+        {L"chosen", true, 0, apk},
+        {L"cancelled", false, -1, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        bool found = false;
+        std::thread user([&] {
+            HWND dialog = waitForFileDialog();
+            found = dialog != nullptr;
+            if (!dialog)
+                return;
+            if (c.choose) {
+                // The file name box: a combo box in the explorer-style dialog, an edit in older ones.
+                HWND name = GetDlgItem(dialog, cmb13) ? GetDlgItem(dialog, cmb13) : GetDlgItem(dialog, edt1);
+                SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(apk.c_str()));
+            }
+            PostMessageW(dialog, WM_COMMAND, c.choose ? IDOK : IDCANCEL, 0);
+        });
+        std::wstring path;
+        const int result = usystem::openFileDialog(path, nullptr, L"APK\0*.apk\0\0");
+        user.join();
+        EXPECT_TRUE(found);
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.path, path);
+    }
+    test::removeTree(dir);
 }
 
 TEST(usystem, ShowWndOnTopRestoresAMinimisedWindow) {
