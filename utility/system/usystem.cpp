@@ -14,9 +14,7 @@ RTL_OSVERSIONINFOW windowsVersion() {
     RTL_OSVERSIONINFOW info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     typedef LONG(WINAPI * RtlGetVersionFn)(RTL_OSVERSIONINFOW*);
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    auto rtlGetVersion = usystem::procAddress<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
     if (!rtlGetVersion || rtlGetVersion(&info) != 0) {
         OSVERSIONINFOW fallback = {};
         fallback.dwOSVersionInfoSize = sizeof(fallback);
@@ -162,8 +160,8 @@ void usystem::showWndOnTop(HWND window) {
 
 bool usystem::allowMessage(HWND window, unsigned msg) {
     typedef BOOL(WINAPI * ChangeFilterFn)(HWND, UINT, DWORD, void*);
-    auto changeFilter = reinterpret_cast<ChangeFilterFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+    auto changeFilter =
+        procAddress<ChangeFilterFn>(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx");
     if (!window || !changeFilter)
         return false;
     const DWORD kAllow = 1;  // MSGFLT_ALLOW

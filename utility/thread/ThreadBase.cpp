@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include "utility/system/usystem.h"
 #include "utility/thread/Runable.h"
 
 namespace utility {
@@ -11,8 +12,8 @@ typedef HRESULT(WINAPI* SetThreadDescriptionFn)(HANDLE, PCWSTR);
 
 // Windows 10 names threads for debuggers; older systems have no such call.
 void describeCurrentThread(const std::wstring& name) {
-    static const SetThreadDescriptionFn setDescription = reinterpret_cast<SetThreadDescriptionFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    static const auto setDescription = usystem::procAddress<SetThreadDescriptionFn>(
+        GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription");
     if (setDescription && !name.empty())
         setDescription(GetCurrentThread(), name.c_str());
 }
