@@ -61,11 +61,16 @@ bool CTcpHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::wstri
         return false;
     }
     std::wstring scheme = url.substr(0, schemeEnd);
+    // This connection speaks plain HTTP only: an https address is refused
+    // rather than sent in clear.
+    if (_wcsicmp(scheme.c_str(), L"https") == 0) {
+        logger::doLog(logger::kError, L"https is not supported over a plain socket: %s", url.c_str());
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
     unsigned short defaultPort = 0;
     if (_wcsicmp(scheme.c_str(), L"http") == 0)
         defaultPort = 80;
-    else if (_wcsicmp(scheme.c_str(), L"https") == 0)
-        defaultPort = 443;
     size_t hostStart = schemeEnd + 3;
     size_t pathStart = url.find(L'/', hostStart);
     std::wstring authority = url.substr(hostStart, pathStart == std::wstring::npos ? std::wstring::npos

@@ -45,6 +45,14 @@ bool CWinInetHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::w
         logger::doLog(logger::kError, L"cannot split url %s: lasterror %d", url.c_str(), static_cast<int>(GetLastError()));
         return false;
     }
+    // TLS follows the scheme, whatever the port: "https://host:8443/" must
+    // never go out in clear, nor "http://host:443/" expect TLS.
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+        logger::doLog(logger::kError, L"not an http address: %s", url.c_str());
+        SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+        return false;
+    }
+    secure_ = parts.nScheme == INTERNET_SCHEME_HTTPS;
     host.assign(hostBuffer, parts.dwHostNameLength);
     port = parts.nPort;
     // The extra-info part was not separated, so the path runs to the end.
@@ -55,7 +63,6 @@ bool CWinInetHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::w
 }
 
 bool CWinInetHttpConn::connect(const std::wstring& host, unsigned short port) {
-    secure_ = port == INTERNET_DEFAULT_HTTPS_PORT;
     connection_.reset(InternetConnectW(root_.get(), host.c_str(), port, nullptr, nullptr,
                                        INTERNET_SERVICE_HTTP, 0, 1));
     if (!connection_.get()) {
@@ -64,6 +71,10 @@ bool CWinInetHttpConn::connect(const std::wstring& host, unsigned short port) {
         return false;
     }
     return true;
+}
+
+DWORD CWinInetHttpConn::requestFlags() const {
+    return kRequestFlags | (secure_ ? INTERNET_FLAG_SECURE : 0);
 }
 
 bool CWinInetHttpConn::openRequest(const wchar_t* verb, const std::wstring& path, DWORD flags) {
@@ -79,7 +90,7 @@ bool CWinInetHttpConn::openRequest(const wchar_t* verb, const std::wstring& path
 }
 
 bool CWinInetHttpConn::sendGet(const std::wstring& path, const std::wstring& headers) {
-    if (!openRequest(L"GET", path, kRequestFlags | (secure_ ? INTERNET_FLAG_SECURE : 0)))
+    if (!openRequest(L"GET", path, requestFlags()))
         return false;
     if (!HttpSendRequestW(request_.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
         logger::doLog(logger::kError, L"HttpSendRequest %s failed: lasterror %d", path.c_str(),
@@ -91,7 +102,7 @@ bool CWinInetHttpConn::sendGet(const std::wstring& path, const std::wstring& hea
 
 bool CWinInetHttpConn::sendPost(const std::wstring& path, const std::wstring& headers, const char* body,
                                 int bodyLength) {
-    if (!openRequest(L"POST", path, kRequestFlags))
+    if (!openRequest(L"POST", path, requestFlags()))
         return false;
     INTERNET_BUFFERSW buffers = {};
     buffers.dwStructSize = sizeof(buffers);

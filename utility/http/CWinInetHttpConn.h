@@ -47,11 +47,13 @@ private:
         std::atomic<HINTERNET> h_{nullptr};
     };
 
+    DWORD requestFlags() const;
     bool openRequest(const wchar_t* verb, const std::wstring& path, DWORD flags);
 
     InternetHandle root_;
     InternetHandle connection_;
     InternetHandle request_;
+    // Set by parseUrl from the address's scheme.
     bool secure_ = false;
 };
 

@@ -196,6 +196,25 @@ TEST_P(HttpClientTest, TotalSizeIsTheContentLengthOfA2xxReply) {
     EXPECT_EQ(0, client->getTotalSize());
 }
 
+// The stand-in speaks plain HTTP only: an https address on its port must
+// either fail the TLS handshake or be refused, never be fetched in clear.
+TEST_P(HttpClientTest, AnHttpsAddressOnAPlainServerIsNeverFetchedInClear) {
+    RecordingSink sink;
+    std::unique_ptr<CHttpClient> client(newClient());
+    const std::wstring url =
+        L"https://127.0.0.1:" + std::to_wstring(test::WebStub::port()) + L"/client.bin?https=" +
+        std::to_wstring(static_cast<int>(GetParam()));
+    const bool sent = client->initRequest(url, headers(), &sink) && client->sendRequest();
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(sink.body.empty());
+    EXPECT_EQ(0, sink.completes);
+    ASSERT_EQ(1u, sink.errors.size());
+    if (GetParam() == Kind::Tcp) {
+        EXPECT_EQ(CHttpClient::kErrorParseUrl, sink.errors[0]);
+    }
+    EXPECT_TRUE(test::WebStub::rangesOf("client.bin?https=").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothConnections, HttpClientTest, ::testing::Values(Kind::WinInet, Kind::Tcp),
                          [](const testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Tcp ? "Tcp" : "WinInet";
@@ -218,6 +237,8 @@ TEST(HttpConnection, UrlSplitKeepsTheQueryAndAppliesSchemeDefaults) {
     for (utility::IHttpConnection* conn : conns) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.url);
+            if (conn == &tcp && c.port == 443)
+                continue;  // refused below
             std::wstring host, path;
             unsigned short port = 0;
             ASSERT_TRUE(conn->parseUrl(host, port, path, c.url));
@@ -226,6 +247,13 @@ TEST(HttpConnection, UrlSplitKeepsTheQueryAndAppliesSchemeDefaults) {
             EXPECT_EQ(c.path, path);
         }
     }
+    // The plain socket has no TLS: it refuses https with its own error.
+    std::wstring host, path;
+    unsigned short port = 0;
+    SetLastError(0);
+    EXPECT_FALSE(tcp.parseUrl(host, port, path, L"https://example.test/pay"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_SUPPORTED), GetLastError());
+    EXPECT_FALSE(wininet.parseUrl(host, port, path, L"ftp://example.test/f.apk"));
 }
 
 }  // namespace
