@@ -1,6 +1,7 @@
 #include "installer/ZPGameVisitor.h"
 
 #include "assistant/services/JsonReply.h"
+#include "utility/http/CHttpDownloader.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
@@ -135,9 +136,15 @@ void ZPGameVisitor::onError(int code, int systemError) {
     logger::doLog(logger::kError, L"requet gameInfo failed! code = %d err = %d.", code, systemError);
 }
 
+// The reply is read into memory by an elevated program: it is bounded like
+// every web reply the assistant reads.
 bool ZPGameVisitor::onResponse(int contentLength, int statusCode) {
     if (statusCode < 200 || statusCode > 299 || contentLength < 1)
         return false;
+    if (contentLength > utility::CHttpDownloader::kMaxMemoryReply) {
+        logger::doLog(logger::kError, L"gameInfo reply of %d bytes refused", contentLength);
+        return false;
+    }
     body_.clear();
     return true;
 }
@@ -145,6 +152,11 @@ bool ZPGameVisitor::onResponse(int contentLength, int statusCode) {
 bool ZPGameVisitor::onData(const char* data, int size) {
     if (worker_.isShutdown())
         return false;
+    if (body_.size() + static_cast<size_t>(size) > static_cast<size_t>(utility::CHttpDownloader::kMaxMemoryReply)) {
+        logger::doLog(logger::kError, L"gameInfo reply longer than %d bytes refused",
+                      utility::CHttpDownloader::kMaxMemoryReply);
+        return false;
+    }
     body_.append(data, size);
     return true;
 }

@@ -1,8 +1,12 @@
 #include "assistant/services/JsonReply.h"
 
+bool parseJsonReply(rapidjson::Document& doc, const std::string& body) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    return !doc.HasParseError();
+}
+
 const rapidjson::Value* resultArray(rapidjson::Document& doc, const std::string& body) {
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!parseJsonReply(doc, body) || !doc.IsObject())
         return nullptr;
     auto result = doc.FindMember("result");
     if (result == doc.MemberEnd() || !result->value.IsArray())

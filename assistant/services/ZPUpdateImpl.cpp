@@ -1,10 +1,9 @@
 #include "assistant/services/ZPUpdateImpl.h"
 
-#include <rapidjson/document.h>
-
 #include "assistant/app/ZPAssistantImpl.h"
 #include "assistant/games/WebQuery.h"
 #include "assistant/services/DownloadedProgram.h"
+#include "assistant/services/JsonReply.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/ZPUpdateFrame.h"
@@ -74,8 +73,7 @@ void ZPUpdateImpl::threadProcCheck(bool silent) {
 
 bool ZPUpdateImpl::parseReply(const std::string& body, std::wstring& version, std::wstring& url) {
     rapidjson::Document reply;
-    reply.Parse(body.c_str(), body.size());
-    if (reply.HasParseError() || !reply.IsObject())
+    if (!parseJsonReply(reply, body) || !reply.IsObject())
         return false;
     auto v = reply.FindMember("version");
     auto u = reply.FindMember("url");

@@ -18,7 +18,9 @@ ROUTES; everything else is a file below the root. The update check
 unless a test has published a reply as "<folder>/checkKTHelperVersion" and
 points the API address at "/<folder>". The feed's "/getMenuList" and
 "/getNewGameList" answer a built-in list unless a test published
-"feed-<name>.json" (and "feed-<name>.delay" in milliseconds). The statistics endpoints
+"feed-<name>.json" (and "feed-<name>.delay" in milliseconds), and the
+installer's "/getGameInfo2" its built-in games unless a test published
+"getGameInfo2-<appid>.json". The statistics endpoints
 ("/countKTHelperOnline" on the API server, "/getGameList" on the feed server)
 append "<path with query>\t<Host header or ->\t<Content-Type header or
 ->" to --received and answer a small JSON body.
@@ -212,9 +214,17 @@ GAME_INFO = {
 
 
 def game_info(handler, query):
-    """The installer's game data: {"result": [games]}, empty for an unknown id."""
+    """The installer's game data: the body of "getGameInfo2-<appid>.json" below
+    the root when a test published one, else {"result": [games]}, empty for an
+    unknown id."""
     handler.state.receive(handler.path, handler.headers)
-    games = GAME_INFO.get(query.get("appid", ""), [])
+    appid = query.get("appid", "")
+    published = os.path.join(handler.state.root, "getGameInfo2-%s.json" % appid)
+    if re.fullmatch(r"[0-9]+", appid) and os.path.isfile(published):
+        with open(published, encoding="utf-8") as f:
+            handler.send_text(200, f.read(), "application/json; charset=utf-8")
+        return
+    games = GAME_INFO.get(appid, [])
     handler.send_text(200, json.dumps({"result": games}) + "\n", "application/json; charset=utf-8")
 
 

@@ -151,6 +151,21 @@ TEST(ZPGameVisitor, ParsesTheGamesOfAReply) {
     EXPECT_EQ(L"", games[1].gameName);
     for (const char* bad : {"", "[]", "{\"result\":{}}", "{\"result\":", "null"})
         EXPECT_TRUE(ZPGameVisitor::parseGames(bad).empty()) << bad;
+    // Nested three million deep: a parse error, not a stack overflow.
+    EXPECT_TRUE(ZPGameVisitor::parseGames(std::string(3000000, '[')).empty());
+}
+
+// The elevated installer reads the reply into memory: at most 4 MB of it,
+// whether announced or not.
+TEST(ZPGameVisitor, AReplyLargerThanTheLimitIsRefused) {
+    const int limit = 4 * 1024 * 1024;
+    ZPGameVisitor visitor;
+    EXPECT_FALSE(visitor.onResponse(limit + 1, 200));
+    ASSERT_TRUE(visitor.onResponse(limit, 200));
+    const std::string chunk(1024 * 1024, ' ');
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(visitor.onData(chunk.data(), static_cast<int>(chunk.size()))) << i;
+    EXPECT_FALSE(visitor.onData(" ", 1));
 }
 
 TEST(ZPGameVisitor, MergedListPutsNewGamesFirstAndKeepsKnownOnes) {

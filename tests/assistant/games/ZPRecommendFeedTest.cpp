@@ -155,6 +155,8 @@ TEST_F(RecommendFeedTest, BrokenRepliesGiveAnEmptyListThatStillArrives) {
         {"no games", "{\"result\":[]}"},
         // Larger than any reply the feed reads into memory.
         {"huge", "{\"result\":[" + std::string(5 * 1024 * 1024, ' ') + "]}"},
+        // Within the size limit, nested three million deep.
+        {"deep", std::string(3000000, '[')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,6 +174,13 @@ TEST_F(ZPUpdateTest, AnUnreachableServerOrAnUnreadableReplyMeansNoNewerVersion) 
     update_->checkUpdate(false);
     EXPECT_EQ(ZPUpdateFrame::PageChecking, window()->currentPage());
     ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageLatest); }, 20000));
+
+    // Nested three million deep: a parse error, and the program goes on.
+    serve("upd-deep", std::string(3000000, '['));
+    update_->checkUpdate(false);
+    EXPECT_EQ(ZPUpdateFrame::PageChecking, window()->currentPage());
+    ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageLatest); }, 20000));
+    EXPECT_EQ(1u, test::WebStub::receivedBy("upd-deep/checkKTHelperVersion").size());
 }
 
 TEST_F(ZPUpdateTest, ANewerVersionShowsItselfEvenAfterASilentCheckAndAUserCheckReusesTheWindow) {
