@@ -6,6 +6,19 @@ namespace utility {
 
 XmlElement::XmlElement(std::wstring name) : name_(std::move(name)) {}
 
+// The subtree is freed from a list rather than by each child's destructor in
+// turn, so a tree of any depth never runs out of stack.
+XmlElement::~XmlElement() {
+    std::vector<std::unique_ptr<XmlElement>> pending = std::move(children_);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<XmlElement>& child : element->children_)
+            pending.push_back(std::move(child));
+        element->children_.clear();
+    }
+}
+
 int XmlElement::find(std::wstring_view name) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (attributeName(static_cast<int>(i)) == name)

@@ -19,6 +19,7 @@ public:
     using Attribute = std::pair<std::wstring_view, std::wstring_view>;
 
     explicit XmlElement(std::wstring name);
+    ~XmlElement();
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 

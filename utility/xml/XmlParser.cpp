@@ -140,8 +140,12 @@ bool XmlParser::parseStartTag() {
         parent.collectText = false;
         parent.element->addChild(std::move(element));
     }
-    if (!empty)
+    if (!empty) {
+        if (open_.size() >= kMaxDepth)
+            return fail(L"Elements nested deeper than %d at offset %d", static_cast<int>(kMaxDepth),
+                        static_cast<int>(start));
         open_.push_back(Open{added, start, open_.size() > 0});
+    }
     return true;
 }
 

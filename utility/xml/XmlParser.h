@@ -18,6 +18,10 @@ enum class Markup;
 // instructions and the document type declaration.
 class XmlParser {
 public:
+    // Deeper nesting is an error: the lists and layouts read here are a few
+    // levels deep, and code that walks a tree may recurse.
+    static const size_t kMaxDepth = 256;
+
     // True when the text (length characters) is well-formed. Either way the
     // tree holds every element whose start tag was read before the first
     // error, so a damaged file can still give up what it holds. The text is

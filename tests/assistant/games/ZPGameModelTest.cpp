@@ -11,6 +11,14 @@
 
 namespace {
 
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct RecordingDelegate : IGameDelegate {
     void onGameChanged(const std::wstring& package) override { changed.push_back(package); }
     void onSearchTip(const std::wstring&) override {}
@@ -285,6 +293,7 @@ TEST_F(ZPGameModelTest, ADamagedFileIsKeptAndReadAsFarAsItGoes) {
         {"binary junk", std::string("\x1F\x8B\x08\x00\x00\x00\x00\xFF\x03", 9), 0},
         {"UTF-16", std::string("\xFF\xFE<\0g\0", 6), 0},
         {"GBK names", head + "<game vmIndex=\"0\" gamename=\"\xCD\xF5\xD5\xDF\" package=\"p.a\"/>\r\n</games>\r\n", 1},
+        {"nested 100,000 deep", head + a + repeat("<x>", 100000) + repeat("</x>", 100000) + "</games>\r\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,3 +50,13 @@ TEST(XmlElementTest, ChildOutsideTheRangeIsNull) {
     EXPECT_EQ(nullptr, e.child(-1));
     EXPECT_EQ(nullptr, e.child(2));
 }
+
+// A tree built in code has no depth limit; freeing it must not recurse.
+TEST(XmlElementTest, AMillionDeepTreeIsFreedWithoutRunningOutOfStack) {
+    auto root = std::make_unique<XmlElement>(L"root");
+    XmlElement* last = root.get();
+    for (int i = 0; i < 1000000; ++i)
+        last = last->addChild(std::make_unique<XmlElement>(L"x"));
+    root.reset();
+    SUCCEED();
+}

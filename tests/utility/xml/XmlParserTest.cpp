@@ -139,3 +139,25 @@ TEST(XmlParserTest, AttributesReadInPlaceChangeLikeAnyOther) {
     }
     EXPECT_EQ(L"\xD83D\xDE00", root->child(1)->attribute(L"d"));
 }
+
+TEST(XmlParserTest, NestingDeeperThanTheLimitIsAnErrorAndKeepsTheTreeAboveIt) {
+    auto nested = [](size_t depth) {
+        std::wstring text;
+        for (size_t i = 0; i < depth; ++i)
+            text += L"<x>";
+        for (size_t i = 0; i < depth; ++i)
+            text += L"</x>";
+        return text;
+    };
+    EXPECT_TRUE(parseOk(nested(XmlParser::kMaxDepth)) != nullptr);
+
+    XmlParser parser;
+    EXPECT_FALSE(parse(parser, nested(100000)));
+    // The first start tag past the limit is the 257th, three characters each.
+    EXPECT_EQ(L"Elements nested deeper than 256 at offset 768", parser.error());
+    std::unique_ptr<XmlElement> root = parser.takeRoot();
+    size_t depth = 0;
+    for (const XmlElement* e = root.get(); e; e = e->child(0))
+        ++depth;
+    EXPECT_EQ(257u, depth);
+}
