@@ -110,9 +110,12 @@ HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VAR
         if (args.size() < 5 || !host_)
             break;
         // The package names the game's files and its app in the emulator; the
-        // icon address is fetched.
-        if (!androidnames::isValidPackage(args[0]) || (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
-            logger::doLog(logger::kError, L"downloadGame refused package = %s", args[0].c_str());
+        // download and icon addresses are fetched (a page may leave the icon
+        // out).
+        if (!androidnames::isValidPackage(args[0]) || !webservices::isWebAddress(args[2]) ||
+            (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
+            logger::doLog(logger::kError, L"downloadGame refused package = %s, url = %s", args[0].c_str(),
+                          args[2].c_str());
             break;
         }
         host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);

@@ -112,11 +112,20 @@ TEST_F(GameCenterTest, CommandsNeedTheirArgumentsAndStillAnswerOk) {
         std::vector<std::wstring> hostCalls;
         std::vector<std::wstring> opened;
     } cases[] = {
-        {L"downloadGame", {L"p", L"n", L"u", L"i"}, {}, {}},
-        {L"downloadGame", {L"com.p", L"n", L"u", L"http://i/x.png", L"7"}, {L"add:com.p,n,u,http://i/x.png,7"}, {}},
-        {L"downloadGame", {L"com.p", L"n", L"u", L"", L"7"}, {L"add:com.p,n,u,,7"}, {}},
-        {L"downloadGame", {L"..\\evil", L"n", L"u", L"", L"7"}, {}, {}},
-        {L"downloadGame", {L"com.p", L"n", L"u", L"file:///C:/x.png", L"7"}, {}, {}},
+        {L"downloadGame", {L"p", L"n", L"http://h/p.apk", L"i"}, {}, {}},
+        {L"downloadGame",
+         {L"com.p", L"n", L"http://h/p.apk", L"http://i/x.png", L"7"},
+         {L"add:com.p,n,http://h/p.apk,http://i/x.png,7"},
+         {}},
+        {L"downloadGame", {L"com.p", L"n", L"HTTPS://h/p.apk", L"", L"7"}, {L"add:com.p,n,HTTPS://h/p.apk,,7"}, {}},
+        {L"downloadGame", {L"..\\evil", L"n", L"http://h/p.apk", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"http://h/p.apk", L"file:///C:/x.png", L"7"}, {}, {}},
+        // The download address is fetched: only a web address is taken.
+        {L"downloadGame", {L"com.p", L"n", L"u", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"file:///C:/Windows/p.apk", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"\\\\server\\share\\p.apk", L"", L"7"}, {}, {}},
+        {L"downloadGame", {L"com.p", L"n", L"http://", L"", L"7"}, {}, {}},
         {L"showMessagebox", {L"1", L"a"}, {}, {}},
         {L"showMessagebox", {L"1", L"a", L"b"}, {L"message:1ab"}, {}},
         {L"showPackageCenter", {L"a", L"b", L"c"}, {L"packages:abc"}, {}},
