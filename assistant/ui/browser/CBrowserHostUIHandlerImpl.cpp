@@ -1,12 +1,13 @@
 #include "assistant/ui/browser/CBrowserHostUIHandlerImpl.h"
 
 #include "assistant/ui/browser/CExtenalDispatch.h"
+#include "assistant/ui/browser/CWebBrowser.h"
 
 namespace pubfunc {
 
-CBrowserHostUIHandlerImpl::CBrowserHostUIHandlerImpl(IWebExternal* external, std::function<std::wstring()> callerUrl,
+CBrowserHostUIHandlerImpl::CBrowserHostUIHandlerImpl(IWebExternal* external, std::function<IWebBrowser2*()> browser,
                                                      const std::wstring& trustedUrl)
-    : m_external(external), m_callerUrl(std::move(callerUrl)), m_trustedUrl(trustedUrl) {}
+    : m_external(external), m_browser(std::move(browser)), m_trustedUrl(trustedUrl) {}
 
 CBrowserHostUIHandlerImpl::~CBrowserHostUIHandlerImpl() {
     if (m_dispatch)
@@ -48,8 +49,12 @@ STDMETHODIMP CBrowserHostUIHandlerImpl::GetHostInfo(DOCHOSTUIINFO* info) {
 STDMETHODIMP CBrowserHostUIHandlerImpl::GetExternal(IDispatch** out) {
     if (!out)
         return E_POINTER;
-    if (!m_dispatch)
-        m_dispatch = new CExtenalDispatch(m_external, m_callerUrl, m_trustedUrl);
+    // The browser tells the address of its top-level document only: a frame
+    // inside the trusted page is answered as the page (see the README).
+    if (!m_dispatch) {
+        m_dispatch = new CExtenalDispatch(
+            m_external, [browser = m_browser] { return documentUrlOf(browser ? browser() : nullptr); }, m_trustedUrl);
+    }
     return m_dispatch->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <exdisp.h>
 #include <mshtmhst.h>
 
 #include <functional>
@@ -14,9 +15,11 @@ class IWebExternal;
 // The page host's customisation: no context menu, no 3-D border or scroll
 // bars, files dropped on the page are not opened, and window.external is the
 // owner's command table (created on the first request, then reused).
+// window.external answers while the document that browser answers (null:
+// none yet) is of trustedUrl's origin.
 class CBrowserHostUIHandlerImpl : public IDocHostUIHandler {
 public:
-    CBrowserHostUIHandlerImpl(IWebExternal* external, std::function<std::wstring()> callerUrl,
+    CBrowserHostUIHandlerImpl(IWebExternal* external, std::function<IWebBrowser2*()> browser,
                               const std::wstring& trustedUrl);
     CBrowserHostUIHandlerImpl(const CBrowserHostUIHandlerImpl&) = delete;
     CBrowserHostUIHandlerImpl& operator=(const CBrowserHostUIHandlerImpl&) = delete;
@@ -50,7 +53,7 @@ private:
     LONG m_refs = 0;  // the host takes the first reference
     CExtenalDispatch* m_dispatch = nullptr;
     IWebExternal* m_external;
-    std::function<std::wstring()> m_callerUrl;
+    std::function<IWebBrowser2*()> m_browser;
     std::wstring m_trustedUrl;
 };
 

@@ -56,7 +56,7 @@ bool CWebBrowser::create(windowkit::CPaintManagerUI* manager, const RECT* rect, 
     m_host = std::make_unique<windowkit::CActiveXUI>();
     m_host->SetClsid(CLSID_WebBrowser);
     if (external) {
-        auto* handler = new CBrowserHostUIHandlerImpl(external, [this] { return documentUrl(); }, trustedUrl);
+        auto* handler = new CBrowserHostUIHandlerImpl(external, [this] { return m_browser.Get(); }, trustedUrl);
         m_host->SetDocHostUIHandler(handler);
     }
     m_host->SetManager(manager, nullptr);
@@ -171,18 +171,22 @@ void CWebBrowser::navigate(const std::wstring& url) {
     SysFreeString(address);
 }
 
-std::wstring CWebBrowser::documentUrl() const {
-    if (!m_browser)
+std::wstring documentUrlOf(IWebBrowser2* browser) {
+    if (!browser)
         return std::wstring();
     ComPtr<IDispatch> document;
     ComPtr<IHTMLDocument2> html;
     BSTR url = nullptr;
-    if (FAILED(m_browser->get_Document(&document)) || !document || FAILED(document.As(&html)) ||
+    if (FAILED(browser->get_Document(&document)) || !document || FAILED(document.As(&html)) ||
         FAILED(html->get_URL(&url)) || !url)
         return std::wstring();
     std::wstring out(url, SysStringLen(url));
     SysFreeString(url);
     return out;
+}
+
+std::wstring CWebBrowser::documentUrl() const {
+    return documentUrlOf(m_browser.Get());
 }
 
 HWND CWebBrowser::hostWindow() const {

@@ -20,6 +20,10 @@ namespace pubfunc {
 class IWebEvent;
 class IWebExternal;
 
+// The address of the document browser shows; empty without a browser, while
+// no document is loaded, or for a document that is not a page.
+std::wstring documentUrlOf(IWebBrowser2* browser);
+
 // One embedded Internet Explorer page in a child window of a kit window,
 // over the kit's ActiveX host. It is itself the DWebBrowserEvents2 sink and
 // hands every event to its IWebEvent receiver. Owned by whoever created it;

@@ -3,6 +3,7 @@
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/browser/IWebExternal.h"
 #include "assistant/ui/browser/WebOrigin.h"
+#include "tests/assistant/ui/browser/StandInBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,28 @@ public:
     VARIANT resultAtCall{};
 };
 
-// The dispatch as page script reaches it, over a document at documentUrl.
+// window.external as page script reaches it: the host's own object, which
+// asks the browser (a stand-in WebBrowser control) for the document it shows.
 struct Page {
     RecordingExternal external;
-    std::wstring documentUrl = L"http://127.0.0.1:18080/kthelper/index.html";
-    pubfunc::CExtenalDispatch* dispatch =
-        new pubfunc::CExtenalDispatch(&external, [this] { return documentUrl; }, kTrusted);
-    ~Page() { dispatch->Release(); }
+    StandInBrowser* browser = standInBrowserCreate();
+    pubfunc::CBrowserHostUIHandlerImpl* handler = nullptr;
+    IDispatch* dispatch = nullptr;
+
+    Page() {
+        show(L"http://127.0.0.1:18080/kthelper/index.html");
+        handler = new pubfunc::CBrowserHostUIHandlerImpl(
+            &external, [this] { return standInBrowserInterface(browser); }, kTrusted);
+        handler->AddRef();
+        handler->GetExternal(&dispatch);
+    }
+    ~Page() {
+        if (dispatch)
+            dispatch->Release();
+        handler->Release();
+        standInBrowserFree(browser);
+    }
+    void show(const wchar_t* url, StandInPage page = StandInHtml) { standInBrowserShow(browser, page, url); }
 
     HRESULT call(const wchar_t* name, std::vector<VARIANT> reversedArgs, WORD flags, VARIANT* result) {
         std::wstring member = name;
@@ -105,7 +121,7 @@ TEST(ExternalDispatch, PagesOfAnotherOriginAreRefusedAndNothingRuns) {
     for (const wchar_t* url : refused) {
         SCOPED_TRACE(url);
         Page page;
-        page.documentUrl = url;
+        page.show(url);
         VARIANT result;
         VariantInit(&result);
         EXPECT_EQ(E_ACCESSDENIED, page.call(L"downloadGame", {}, DISPATCH_METHOD, &result));
@@ -114,12 +130,31 @@ TEST(ExternalDispatch, PagesOfAnotherOriginAreRefusedAndNothingRuns) {
                                                         nullptr));
         EXPECT_TRUE(page.external.names.empty());
         EXPECT_TRUE(page.external.calls.empty());
+        EXPECT_EQ(2, standInBrowserUrlReads(page.browser)) << "each call asks the browser";
     }
-    Page same;
-    same.documentUrl = L"HTTP://127.0.0.1:18080/other/page.html?x=1";
+    // No document yet, or a document that is not a page: nothing to trust.
+    for (StandInPage kind : {StandInNoDocument, StandInNotHtml}) {
+        Page page;
+        page.show(L"http://127.0.0.1:18080/kthelper/index.html", kind);
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(E_ACCESSDENIED, page.call(L"downloadGame", {}, DISPATCH_METHOD, &result)) << kind;
+        EXPECT_EQ(0, standInBrowserUrlReads(page.browser));
+        EXPECT_TRUE(page.external.names.empty());
+    }
+    // The browser's document is asked at every call, not once: a page that
+    // navigated elsewhere loses window.external, and one back on the
+    // trusted origin has it again.
+    Page page;
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(S_OK, same.call(L"downloadGame", {}, DISPATCH_METHOD, &result));
+    page.show(L"HTTP://127.0.0.1:18080/other/page.html?x=1");
+    EXPECT_EQ(S_OK, page.call(L"downloadGame", {}, DISPATCH_METHOD, &result));
+    page.show(L"http://evil.example/");
+    EXPECT_EQ(E_ACCESSDENIED, page.call(L"downloadGame", {}, DISPATCH_METHOD, &result));
+    page.show(L"http://127.0.0.1:18080/kthelper/index.html");
+    EXPECT_EQ(S_OK, page.call(L"downloadGame", {}, DISPATCH_METHOD, &result));
+    EXPECT_EQ(2u, page.external.calls.size());
 }
 
 TEST(WebOrigin, NormalisesSchemeHostAndPort) {
@@ -143,7 +178,7 @@ TEST(WebOrigin, NormalisesSchemeHostAndPort) {
 
 TEST(BrowserHostUIHandler, OneExternalObjectNoMenuNoBorders) {
     RecordingExternal external;
-    auto* handler = new pubfunc::CBrowserHostUIHandlerImpl(&external, [] { return std::wstring(); }, kTrusted);
+    auto* handler = new pubfunc::CBrowserHostUIHandlerImpl(&external, [] { return nullptr; }, kTrusted);
     handler->AddRef();
     IDispatch* first = nullptr;
     IDispatch* second = nullptr;
@@ -156,7 +191,13 @@ TEST(BrowserHostUIHandler, OneExternalObjectNoMenuNoBorders) {
     DOCHOSTUIINFO info{};
     info.cbSize = sizeof(info);
     ASSERT_EQ(S_OK, handler->GetHostInfo(&info));
-    EXPECT_EQ(0x0004090Cu, info.dwFlags);
+    // No 3-D border, no scroll bars, DIV blocks by default, fonts linked to
+    // the page's code page, themed controls: the documented word 0x0004090C.
+    const DWORD flags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_DIV_BLOCKDEFAULT |
+                        DOCHOSTUIFLAG_CODEPAGELINKEDFONTS | DOCHOSTUIFLAG_THEME;
+    EXPECT_EQ(0x0004090Cu, flags);
+    EXPECT_EQ(flags, info.dwFlags);
+    EXPECT_EQ(static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT), info.dwDoubleClick);
     POINT pt{};
     EXPECT_EQ(S_OK, handler->ShowContextMenu(0, &pt, nullptr, nullptr));  // shown by us: nothing
     IDropTarget* drop = nullptr;
