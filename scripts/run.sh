@@ -8,7 +8,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$ROOT/scripts/setup.sh"
-bash "$ROOT/scripts/build.sh" x86_64
+# The tests' build of the same folder has the page-call door; the demo not.
+bash "$ROOT/scripts/build.sh" x86_64 -DZP_PAGE_CALL_STANDIN=OFF
 
 BUILD="$ROOT/build/x86_64"
 WINE=/usr/lib/wine/wine64

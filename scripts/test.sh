@@ -8,7 +8,8 @@ bash "$ROOT/scripts/setup.sh"
 # The 32-bit build is the shipping one; it cannot run here, so it is compiled
 # without its tests.
 bash "$ROOT/scripts/build.sh" i686 -DZP_BUILD_TESTS=OFF
-bash "$ROOT/scripts/build.sh" x86_64
+# The test variant: its assistant has the scenario tests' page-call door.
+bash "$ROOT/scripts/build.sh" x86_64 -DZP_PAGE_CALL_STANDIN=ON
 
 BUILD="$ROOT/build/x86_64"
 export WINE_TEST_PREFIX="$BUILD/wineprefix"

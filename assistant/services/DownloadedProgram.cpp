@@ -37,6 +37,8 @@ utility::ScopedHandle openChecked(const std::wstring& path) {
 
 }  // namespace
 
+void (*beforeStart)(const std::wstring& path) = nullptr;
+
 bool check(const std::wstring& path) {
     return openChecked(path).valid();
 }
@@ -45,6 +47,8 @@ bool run(const std::wstring& path, const std::wstring& parameters, DWORD timeout
     utility::ScopedHandle checked = openChecked(path);
     if (!checked)
         return false;
+    if (beforeStart)
+        beforeStart(path);
     return utility::process::execute(path, parameters, false, timeoutMs);
 }
 
@@ -52,6 +56,8 @@ bool shell(const std::wstring& path, const std::wstring& parameters) {
     utility::ScopedHandle checked = openChecked(path);
     if (!checked)
         return false;
+    if (beforeStart)
+        beforeStart(path);
     return utility::process::shell(path, parameters, true, false);
 }
 

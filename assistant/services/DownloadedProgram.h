@@ -23,4 +23,9 @@ bool run(const std::wstring& path, const std::wstring& parameters, DWORD timeout
 // the system asks for it, without waiting; true when it started.
 bool shell(const std::wstring& path, const std::wstring& parameters);
 
+// When set, called by run and shell between the check and the start with the
+// checked program's path, while the file is held: the tests try to replace
+// the program there.
+extern void (*beforeStart)(const std::wstring& path);
+
 }  // namespace downloadedprogram

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "assistant/games/ZPGameListHelper.h"
+#include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/browser/PageCallStandIn.h"
 #include "installer/InstallConstants.h"
 #include "tests/fakes/FakeEmulator.h"
@@ -22,6 +24,7 @@
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 #include "utility/xml/XmlDocument.h"
@@ -133,6 +136,91 @@ int recordCount(const std::wstring& listPath) {
     return doc.rootElement()->childCount();
 }
 
+// The numbers of a layout attribute such as pos="20,18,750,518".
+std::vector<int> numbers(std::wstring_view text) {
+    std::vector<int> out;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L',', start), text.size());
+        out.push_back(_wtoi(std::wstring(text.substr(start, end - start)).c_str()));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The element named name in a layout of the assistant's skin and those
+// around it, outermost first; empty when there is none.
+std::vector<const utility::XmlElement*> layoutPath(const utility::XmlElement& e, const std::wstring& name) {
+    if (e.attribute(L"name") == name)
+        return {&e};
+    for (int i = 0; i < e.childCount(); ++i) {
+        std::vector<const utility::XmlElement*> path = layoutPath(*e.child(i), name);
+        if (!path.empty()) {
+            path.insert(path.begin(), &e);
+            return path;
+        }
+    }
+    return {};
+}
+
+// The size attributes of a layout element; 0 for those it does not give.
+struct LayoutBox {
+    int width = 0;
+    int height = 0;
+    std::vector<int> padding{0, 0, 0, 0};  // left, top, right, bottom
+    std::vector<int> inset{0, 0, 0, 0};
+};
+
+LayoutBox layoutBox(const utility::XmlElement& e) {
+    LayoutBox box;
+    box.width = _wtoi(std::wstring(e.attribute(L"width")).c_str());
+    box.height = _wtoi(std::wstring(e.attribute(L"height")).c_str());
+    for (auto [name, out] : {std::pair{L"padding", &box.padding}, std::pair{L"inset", &box.inset}}) {
+        std::vector<int> values = numbers(e.attribute(name));
+        if (values.size() == 4)
+            *out = values;
+    }
+    return box;
+}
+
+// Where the element named name of a layout of the assistant's skin (the
+// source tree's copy, which the build packs) sits: its top left corner in
+// the window, summed over the floating elements around it and itself, and
+// its and its parent's sizes.
+struct LayoutPlace {
+    bool found = false;
+    POINT corner{0, 0};
+    LayoutBox self;
+    LayoutBox parent;
+};
+
+LayoutPlace layoutPlace(const std::wstring& layout, const std::wstring& name) {
+    LayoutPlace place;
+    utility::XmlDocument doc;
+    if (!doc.loadFromFile(std::wstring(ZP_FIXTURE_DIR) + L"..\\..\\skins\\assistant\\" + layout) ||
+        !doc.rootElement())
+        return place;
+    const std::vector<const utility::XmlElement*> path = layoutPath(*doc.rootElement(), name);
+    if (path.size() < 2)
+        return place;
+    place.found = true;
+    for (const utility::XmlElement* e : path) {
+        const std::vector<int> pos = numbers(e->attribute(L"pos"));
+        if (e->attribute(L"float") == L"true" && pos.size() == 4) {
+            place.corner.x += pos[0];
+            place.corner.y += pos[1];
+        }
+    }
+    place.self = layoutBox(*path.back());
+    place.parent = layoutBox(*path[path.size() - 2]);
+    return place;
+}
+
+// A change notification of FindFirstChangeNotification.
+struct FindChangeTraits : utility::HandleTraits {
+    static void close(HANDLE h) { FindCloseChangeNotification(h); }
+};
+using ScopedFindChange = utility::ScopedResource<FindChangeTraits>;
+
 // What the scenario carries from one step to the next.
 struct World {
     std::wstring installFolder;  // with a trailing backslash
@@ -192,17 +280,19 @@ protected:
     }
 
     // The game-center page's window.external call, made in the running
-    // assistant (see the page-call door of its test build).
-    HRESULT pageCall(const std::vector<std::wstring>& call) {
+    // assistant through the page-call door of the test build: its answer
+    // (pubfunc::kPageCallDone, pubfunc::kPageCallRefused), or 0 when the
+    // window has no door or did not answer.
+    LRESULT pageCall(const std::vector<std::wstring>& call) {
         std::wstring text;
         for (const std::wstring& part : call)
             text += (text.empty() ? L"" : L"\n") + part;
         COPYDATASTRUCT data{pubfunc::kPageCallData, static_cast<DWORD>(text.size() * sizeof(wchar_t)), &text[0]};
-        DWORD_PTR answer = static_cast<DWORD_PTR>(E_FAIL);
+        DWORD_PTR answer = 0;
         if (!SendMessageTimeoutW(w.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
                                  &answer))
-            return E_FAIL;
-        return static_cast<HRESULT>(answer);
+            return 0;
+        return static_cast<LRESULT>(answer);
     }
 
     static bool logHas(const std::string& text) {
@@ -223,22 +313,25 @@ TEST_F(Scenario, InstallerEndedHalfWayLeavesNoHalfWrittenFile) {
     installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(inQuotes(test::binDir() + L"zpmkinstall.exe") + L" --silence", installer));
     // Ended as soon as the first file appears: the extraction is under way.
-    bool caught = test::pumpUntil(
+    const bool appeared = test::pumpUntil(
         [&] { return !installtest::fileNames(folder).empty() || installer.wait(0) != -1; }, 60000);
+    const bool running = installer.wait(0) == -1;
     TerminateProcess(installer.process, 1);
     installer.wait(10000);
-    ASSERT_TRUE(caught);
+    ASSERT_TRUE(appeared) << "no file appeared";
+    ASSERT_TRUE(running) << "the installer ended before it was ended";
 
     const std::vector<std::wstring> payload = installtest::payloadNames();
-    const std::vector<std::wstring> left = installtest::fileNames(folder);
-    std::cout << "ended with " << left.size() << " of " << payload.size() << " files in place" << std::endl;
-    for (const std::wstring& name : left) {
+    size_t whole = 0;
+    for (const std::wstring& name : installtest::fileNames(folder)) {
         if (name.size() > 6 && name.compare(name.size() - 6, 6, L".zptmp") == 0)
             continue;  // an unfinished file under its temporary name
         ASSERT_NE(payload.end(), std::find(payload.begin(), payload.end(), name)) << narrow(name);
         EXPECT_EQ(test::readFile(installtest::payloadDir() + name), test::readFile(folder + name))
             << narrow(name) << " is half written";
+        ++whole;
     }
+    EXPECT_LT(whole, payload.size()) << "every file was in place: the installer was not ended half way";
 }
 
 TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
@@ -329,7 +422,8 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     const std::wstring url = test::WebStub::url(L"/apk/io.appium.settings.apk?cut=" + std::to_wstring(kCutAt));
     const std::wstring icon = test::WebStub::url(L"/icon/io.appium.settings.png");
     const std::vector<std::wstring> download{L"downloadGame", kCenterPackage, L"\x8BBE\x7F6E", url, icon, L"1001"};
-    ASSERT_EQ(S_OK, pageCall(download));
+    EXPECT_EQ(pubfunc::kPageCallRefused, pageCall({L"noSuchCommand"}));
+    ASSERT_EQ(pubfunc::kPageCallDone, pageCall(download));
 
     ASSERT_TRUE(test::pumpUntil([] { return logHas("game download failed package = io.appium.settings"); }, 60000));
     const Game paused = gameIn(w.gameList(), kCenterPackage);
@@ -337,7 +431,7 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     ASSERT_FALSE(paused.apkpath.empty());
     EXPECT_FALSE(installtest::exists(paused.apkpath)) << "a cut download is in place as if whole";
 
-    ASSERT_EQ(S_OK, pageCall(download));
+    ASSERT_EQ(pubfunc::kPageCallDone, pageCall(download));
     ASSERT_TRUE(test::pumpUntil(
         [&] { return w.instancePackages().find(kCenterPackage) != std::wstring::npos; }, 120000))
         << "the game never reached the emulator";
@@ -356,12 +450,14 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     EXPECT_EQ("bytes=0-", ranges[0]);
     EXPECT_NE(std::string::npos, ranges[1].find("bytes=" + std::to_string(kCutAt) + "-")) << ranges[1];
     EXPECT_TRUE(logHas("from web: add game. size = 5"));
+    // The game center answers a call it ignored as one it made.
+    EXPECT_FALSE(logHas("downloadGame refused"));
 }
 
 // The page's "startGame": the emulator's instance brings the game's activity
 // to the front.
 TEST_F(Scenario, AGameStartsInTheEmulator) {
-    ASSERT_EQ(S_OK, pageCall({L"startGame", kCenterPackage}));
+    ASSERT_EQ(pubfunc::kPageCallDone, pageCall({L"startGame", kCenterPackage}));
     ASSERT_TRUE(test::pumpUntil(
         [&] { return test::fakeState(w.emulatorFolder, L"instance0", L"foreground") == kCenterPackage; }, 60000));
     EXPECT_NE(std::string::npos, w.emulatorCalls().find("am start -n io.appium.settings/io.appium.settings.Settings"))
@@ -372,16 +468,25 @@ TEST_F(Scenario, AGameStartsInTheEmulator) {
 // The user right-clicks the game's tile and picks "多开": the copy gets an
 // emulator instance of its own and a record of its own in the library.
 TEST_F(Scenario, ASecondInstanceOfAGameIsCreated) {
-    // Where the layout puts the second tile (the game center's game, after
-    // the local one): the list starts at (20, 88), tiles 106 x 110 every 120.
-    const LPARAM tile = MAKELPARAM(20 + 120 + 53, 88 + 55);
+    // The middle of the second tile (the game center's game, after the local
+    // one) in the list "gameList" of the layout.
+    const LayoutPlace list = layoutPlace(L"mainframe.xml", L"gameListLayout");
+    ASSERT_TRUE(list.found) << "no game list in the layout";
+    const LPARAM tile =
+        MAKELPARAM(list.corner.x + ZPGameListHelper::kCellWidth + ZPGameListHelper::kTileWidth / 2,
+                   list.corner.y + ZPGameListHelper::kTileHeight / 2);
     PostMessageW(w.window, WM_MOUSEMOVE, 0, tile);
     PostMessageW(w.window, WM_RBUTTONDOWN, MK_RBUTTON, tile);
     PostMessageW(w.window, WM_RBUTTONUP, 0, tile);
     const HWND menu = installtest::waitForWindow(w.assistant->processId, L"assistantupdateframe", 30000);
     ASSERT_NE(nullptr, menu) << "no game menu";
-    // "多开" is the third item: 32 pixels each below a 1-pixel margin.
-    PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 1 + 2 * 32 + 16));
+    // "多开" is the third item of the menu's list.
+    const LayoutPlace items = layoutPlace(L"xml_menu.xml", L"menuListLayout");
+    ASSERT_TRUE(items.found) << "no item list in the menu's layout";
+    const int top = items.corner.y + items.self.padding[1];
+    PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(items.corner.x + items.self.padding[0] + ZPMenuWnd::kItemWidth / 2,
+                            top + 2 * ZPMenuWnd::kItemHeight + ZPMenuWnd::kItemHeight / 2));
 
     ASSERT_TRUE(test::pumpUntil(
         [&] { return test::fakeState(w.emulatorFolder, L"instance1", L"exists") == L"1"; }, 60000))
@@ -406,12 +511,12 @@ TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
     // A large game list, so that a save takes long enough to be caught: few
     // records (each is a tile to build at start-up) with long addresses.
     const int kExtra = 60;
-    const std::wstring longQuery(40000, L'q');
+    const std::wstring longQuery(200000, L'q');
     utility::XmlDocument doc;
     ASSERT_TRUE(doc.loadFromFile(w.gameList()));
     utility::XmlElement* root = doc.rootElement();
     ASSERT_NE(nullptr, root);
-    const int before = root->childCount() + kExtra;
+    int before = root->childCount() + kExtra;
     for (int i = 0; i < kExtra; ++i) {
         auto game = std::make_unique<utility::XmlElement>(L"game");
         const std::wstring n = std::to_wstring(i);
@@ -432,31 +537,49 @@ TEST_F(Scenario, AnAssistantEndedDuringASaveLosesNoGame) {
         root->addChild(std::move(game));
     }
     ASSERT_TRUE(doc.saveToFile(w.gameList()));
-    ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
 
     // A new game makes the assistant save the list (inside the page's call,
     // so the call is made from another thread); the assistant is ended as
-    // soon as the new list is being written.
+    // soon as the new list is being written. A save that ended first (its
+    // temporary file gone: moved over the list) added its game, and the
+    // next start tries again with another one.
     const std::wstring temp = w.gameList() + L".tmp";
-    std::thread page([this] {
-        pageCall({L"downloadGame", L"com.example.saved", L"\x5B58\x6863",
-                  test::WebStub::url(L"/apk/com.example.saved.apk"), L"", L"1003"});
-    });
-    bool caught = false;
-    for (DWORD start = GetTickCount(); !caught && GetTickCount() - start < 30000;)
-        caught = installtest::exists(temp);
-    killAssistant();
-    page.join();
-    std::cout << (caught ? "ended while the list was written" : "the save ended before it was caught") << std::endl;
-
-    const int after = recordCount(w.gameList());
-    EXPECT_TRUE(after == before || after == before + 1) << after << " records, " << before << " before";
-    EXPECT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
-    EXPECT_TRUE(gameIn(w.gameList(), kLocalPackage).found);
+    bool endedInSave = false;
+    for (int attempt = 1; attempt <= 5 && !endedInSave; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
+        ASSERT_FALSE(installtest::exists(temp));
+        // Woken by every new name in the install folder.
+        ScopedFindChange change(
+            FindFirstChangeNotificationW(w.installFolder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+        ASSERT_TRUE(change.valid());
+        const std::wstring package = L"com.example.saved" + std::to_wstring(attempt);
+        std::thread page([this, package] {
+            pageCall({L"downloadGame", package, L"\x5B58\x6863", test::WebStub::url(L"/apk/" + package + L".apk"), L"",
+                      L"1003"});
+        });
+        bool writing = false;
+        for (DWORD start = GetTickCount(); !writing && GetTickCount() - start < 30000;) {
+            writing = installtest::exists(temp);
+            if (!writing && WaitForSingleObject(change.get(), 1000) == WAIT_OBJECT_0)
+                FindNextChangeNotification(change.get());
+        }
+        killAssistant();
+        page.join();
+        // Only a save that never finished leaves its temporary file.
+        endedInSave = writing && installtest::exists(temp);
+        std::cout << "attempt " << attempt << (endedInSave ? ": ended while the list was written"
+                                                           : ": the save ended before the assistant") << std::endl;
+        const int after = recordCount(w.gameList());
+        EXPECT_TRUE(after == before || after == before + 1) << after << " records, " << before << " before";
+        ASSERT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
+        ASSERT_TRUE(gameIn(w.gameList(), kLocalPackage).found);
+        before = std::max(before, after);
+    }
+    ASSERT_TRUE(endedInSave) << "no attempt ended the assistant during a save";
 
     // The next start reads the whole list.
     ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
-    ASSERT_EQ(S_OK, pageCall({L"getVersion"}));
+    ASSERT_EQ(pubfunc::kPageCallDone, pageCall({L"getVersion"}));
     EXPECT_TRUE(gameIn(w.gameList(), kCenterPackage).found);
     EXPECT_GE(recordCount(w.gameList()), before);
 }
@@ -484,11 +607,18 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     ASSERT_NE(nullptr, offer) << "no update window";
     ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(offer) != FALSE; }, 30000));
     test::pumpFor(500);
-    // "立即更新": the left of two 90-wide buttons, 20 apart and centred, in
-    // the 52-high button bar at the bottom.
+    // "立即更新": the left of the two buttons centred in the button bar at
+    // the bottom of the window.
+    const LayoutPlace sure = layoutPlace(L"xml_updateframe.xml", L"updateSureBtn");
+    const LayoutPlace later = layoutPlace(L"xml_updateframe.xml", L"cancelBtn");
+    ASSERT_TRUE(sure.found && later.found) << "no buttons in the update window's layout";
+    const LayoutBox& bar = sure.parent;
     RECT client{};
     GetClientRect(offer, &client);
-    const LPARAM accept = MAKELPARAM((client.right - 200) / 2 + 45, client.bottom - 52 + 6 + 15);
+    const int row = sure.self.width + later.self.padding[0] + later.self.width;
+    const int left = bar.inset[0] + (client.right - bar.inset[0] - bar.inset[2] - row) / 2;
+    const LPARAM accept =
+        MAKELPARAM(left + sure.self.width / 2, client.bottom - bar.height + bar.inset[1] + sure.self.height / 2);
     PostMessageW(offer, WM_MOUSEMOVE, 0, accept);
     PostMessageW(offer, WM_LBUTTONDOWN, MK_LBUTTON, accept);
     PostMessageW(offer, WM_LBUTTONUP, 0, accept);

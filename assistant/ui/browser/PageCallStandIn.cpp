@@ -11,9 +11,9 @@ using utility::logger;
 
 namespace pubfunc {
 
-HRESULT pageCall(const COPYDATASTRUCT& data, IWebExternal* page, const std::wstring& pageUrl) {
+LRESULT pageCall(const COPYDATASTRUCT& data, IWebExternal* page, const std::wstring& pageUrl) {
     if (data.dwData != kPageCallData || !data.lpData || data.cbData % sizeof(wchar_t) != 0 || !page)
-        return E_INVALIDARG;
+        return kPageCallRefused;
     const std::wstring text(static_cast<const wchar_t*>(data.lpData), data.cbData / sizeof(wchar_t));
     std::vector<std::wstring> parts;
     for (size_t start = 0;;) {
@@ -46,7 +46,12 @@ HRESULT pageCall(const COPYDATASTRUCT& data, IWebExternal* page, const std::wstr
         VariantClear(&v);
     VariantClear(&result);
     external->Release();
-    return hr;
+    if (FAILED(hr)) {
+        logger::doLog(logger::kError, L"page call stand-in: %s refused, hr = 0x%08x", parts[0].c_str(),
+                      static_cast<unsigned>(hr));
+        return kPageCallRefused;
+    }
+    return kPageCallDone;
 }
 
 }  // namespace pubfunc

@@ -8,7 +8,7 @@ namespace pubfunc {
 
 class IWebExternal;
 
-// Test builds only (ZP_PAGE_CALL_STANDIN, never set in a shipped build).
+// The test variant only (ZP_PAGE_CALL_STANDIN, never set in a shipped build).
 // Wine has no HTML engine, so no page script ever reaches window.external
 // there. The scenario tests play the page instead: they send the main window
 // WM_COPYDATA with dwData kPageCallData and the UTF-16 text
@@ -16,8 +16,13 @@ class IWebExternal;
 // dispatch (origin check, name lookup, argument order) as a page's call.
 const ULONG_PTR kPageCallData = 0x5A50;
 
-// Makes the call for a document at pageUrl; answers the dispatch's HRESULT,
-// E_INVALIDARG for a message that is no page call.
-HRESULT pageCall(const COPYDATASTRUCT& data, IWebExternal* page, const std::wstring& pageUrl);
+// The door's answers to WM_COPYDATA. A window without the door answers 0.
+const LRESULT kPageCallDone = 0x5A51;     // the command was found and ran
+const LRESULT kPageCallRefused = 0x5A52;  // no page call, an unknown name, or refused by the dispatch
+
+// Makes the call for a document at pageUrl. The command's own answer (S_OK,
+// also for a call it ignored) is what a page's script would get; the HRESULT
+// of a refusal is logged.
+LRESULT pageCall(const COPYDATASTRUCT& data, IWebExternal* page, const std::wstring& pageUrl);
 
 }  // namespace pubfunc

@@ -207,7 +207,9 @@ TEST_F(StartupTest, AnEmulatorThatNeedsNoElevationKeepsTheFirstInstance) {
     EXPECT_EQ(0, app.wait(30000));
     test::removeFakeEmulator();
     EXPECT_EQ(1, logCount(L"--"));
-    EXPECT_EQ(0, logCount(L"runwithamdin cmdLine = --admin"));
+    // A restart of a start without arguments would log " --admin" after the
+    // blank of the format.
+    EXPECT_EQ(0, logCount(L"runwithamdin cmdLine =  --admin"));
 }
 
 TEST_F(StartupTest, RunsWithoutRestartWhenStartedWithAdmin) {

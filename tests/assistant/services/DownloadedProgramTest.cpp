@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "assistant/services/DownloadedProgram.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
@@ -63,31 +61,47 @@ TEST_F(DownloadedProgramTest, OnlyTheTrustedPublishersIntactProgramRunsAndARefus
     EXPECT_FALSE(downloadedprogram::run(dir_ + L"\\missing.exe", L"", 1000));
 }
 
-// The checked file stays locked against writes, renames and deletes while
-// the program is being started (and, for run, while it runs): what starts is
-// what was checked.
-TEST_F(DownloadedProgramTest, TheCheckedProgramCannotBeReplacedWhileItStarts) {
-    const std::wstring installer = dir_ + L"\\zpplayer_install.exe";
-    ASSERT_TRUE(CopyFileW(test::signing::program(L"zpplayer_install", Variant::Signed).c_str(), installer.c_str(),
-                          FALSE));
-    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_DELAY", L"3000");
-    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_EXIT", L"0");
-    bool ran = false;
-    std::thread runner([&] { ran = downloadedprogram::run(installer, L"-silence", 30000); });
-    Sleep(1500);
-    HANDLE writer = CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+// What a replacement of the program between its check and its start met.
+struct SwapAttempt {
+    bool made = false;
+    DWORD writeError = 0;
+    bool moved = false;
+    bool deleted = false;
+};
+SwapAttempt swapAttempt;
+
+void trySwap(const std::wstring& path) {
+    swapAttempt.made = true;
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    const DWORD writeError = GetLastError();
-    const bool moved = MoveFileExW(installer.c_str(), (dir_ + L"\\moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING);
-    runner.join();
-    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_DELAY", nullptr);
-    SetEnvironmentVariableW(L"ZP_FAKE_INSTALLER_EXIT", nullptr);
-    EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
-    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), writeError);
+    swapAttempt.writeError = writer == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (writer != INVALID_HANDLE_VALUE)
         CloseHandle(writer);
-    EXPECT_FALSE(moved);
-    EXPECT_TRUE(ran);
+    swapAttempt.moved = MoveFileExW(path.c_str(), (path + L".moved").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    swapAttempt.deleted = DeleteFileW(path.c_str()) != FALSE;
+}
+
+// The checked file stays locked against writes, renames and deletes from the
+// check until the program has started: what starts is what was checked.
+TEST_F(DownloadedProgramTest, TheCheckedProgramCannotBeReplacedBeforeItStarts) {
+    downloadedprogram::beforeStart = trySwap;
+    for (bool throughShell : {false, true}) {
+        SCOPED_TRACE(throughShell ? "shell" : "run");
+        swapAttempt = SwapAttempt();
+        DeleteFileW(marker_.c_str());
+        ASSERT_NO_FATAL_FAILURE(download(Variant::Signed));
+        const bool started = throughShell ? downloadedprogram::shell(program_, L"--path=" + dir_ + L"\\")
+                                          : downloadedprogram::run(program_, L"--path=" + dir_ + L"\\", 30000);
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(swapAttempt.made);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), swapAttempt.writeError);
+        EXPECT_FALSE(swapAttempt.moved);
+        EXPECT_FALSE(swapAttempt.deleted);
+        EXPECT_TRUE(test::pumpUntil([&] { return exists(marker_); }, 20000)) << "the checked program did not run";
+        // The shell does not wait: let the program end before its folder goes.
+        test::pumpFor(500);
+    }
+    downloadedprogram::beforeStart = nullptr;
 }
 
 }  // namespace

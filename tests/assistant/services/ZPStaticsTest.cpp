@@ -215,6 +215,7 @@ TEST_F(StaticsTest, ReportsRunningAtStartAndEachIntervalAndEachDownloadOnce) {
     // One download queued before the service starts, one while it runs.
     ZPStatics statics;
     statics.reportDownload(L"4711");
+    const DWORD started = GetTickCount();
     statics.start();
     statics.reportDownload(L"1&appid=2");
 
@@ -236,13 +237,15 @@ TEST_F(StaticsTest, ReportsRunningAtStartAndEachIntervalAndEachDownloadOnce) {
         EXPECT_EQ("application/x-www-form-urlencoded", r.contentType);
     }
 
-    // The first report follows the identity by 8 s, the next one the interval.
+    // The first report follows the identity by 8 s, the next one the
+    // interval. Each is seen after it was sent, and both waits began after
+    // the start: the times seen from the start cannot be shorter.
     auto online = waitForReceived("countKTHelperOnline", onlineBefore + 1, 15000);
     ASSERT_EQ(onlineBefore + 1, online.size());
-    DWORD first = GetTickCount();
+    EXPECT_GE(GetTickCount() - started, 8000u);
     online = waitForReceived("countKTHelperOnline", onlineBefore + 2, 5000);
     ASSERT_EQ(onlineBefore + 2, online.size());
-    EXPECT_GE(GetTickCount() - first, 1000u);
+    EXPECT_GE(GetTickCount() - started, 8000u + 1500u);
     for (size_t i = onlineBefore; i < online.size(); ++i) {
         auto query = parseQuery(online[i].pathAndQuery);
         EXPECT_EQ(0u, online[i].pathAndQuery.find("/countKTHelperOnline?pid=zphelper&openID=100&sv=010013&t="));

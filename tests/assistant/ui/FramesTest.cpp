@@ -7,7 +7,6 @@
 #include "assistant/ui/frames/ZPPCInfoFrame.h"
 #include "assistant/ui/frames/ZPSetupFrame.h"
 #include "utility/system/ufile.h"
-#include "utility/system/usystem.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
@@ -280,6 +279,35 @@ void openGLStrings(std::string& renderer, std::string& version) {
     DestroyWindow(window);
 }
 
+// The memory in gigabytes (2^30 bytes) with one decimal, counted in whole
+// tenths: 8,589,934,592 bytes are "8.0 GB".
+std::wstring gigabytesText(ULONGLONG bytes) {
+    const ULONGLONG unit = 1ull << 30;
+    const ULONGLONG tenths = (bytes * 10 + unit / 2) / unit;
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" GB";
+}
+
+// The running Windows by the name users know, from the version the registry
+// records (not the version call the window uses).
+std::wstring windowsName() {
+    const wchar_t key[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    DWORD major = 0;
+    DWORD size = sizeof(major);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"CurrentMajorVersionNumber", RRF_RT_REG_DWORD, nullptr, &major,
+                     &size) == ERROR_SUCCESS &&
+        major == 10) {
+        wchar_t build[16] = {};
+        size = sizeof(build);
+        RegGetValueW(HKEY_LOCAL_MACHINE, key, L"CurrentBuildNumber", RRF_RT_REG_SZ, nullptr, build, &size);
+        return _wtoi(build) >= 22000 ? L"Windows 11" : L"Windows 10";
+    }
+    wchar_t version[16] = {};
+    size = sizeof(version);
+    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"CurrentVersion", RRF_RT_REG_SZ, nullptr, version, &size);
+    const std::wstring v = version;
+    return v == L"6.0" ? L"Windows Vista" : v == L"6.1" ? L"Windows 7" : v == L"6.2" ? L"Windows 8" : L"Windows 8.1";
+}
+
 class NoDelegate : public IPlayerDelegate {
     void onPlayerChecked(int) override {}
     void onPlayerUrl(const std::wstring&) override {}
@@ -305,16 +333,14 @@ TEST_F(FramesTest, PcInformationShowsThisMachineAndCopiesIt) {
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof(memory);
     ASSERT_TRUE(GlobalMemoryStatusEx(&memory));
-    wchar_t gigabytes[32] = {};
-    swprintf(gigabytes, 32, L"%.1f GB", static_cast<double>(static_cast<float>(memory.ullTotalPhys / 1073741824.0)));
     std::string renderer, version;
     openGLStrings(renderer, version);
 
-    const std::wstring system = utility::usystem::getSystemVersion() + L" 64位";
-    EXPECT_FALSE(utility::usystem::getSystemVersion().empty());
+    const std::wstring system = windowsName() + L" 64位";
     EXPECT_EQ(system, frame->text(L"systemInfoLabel"));
     EXPECT_NE(0u, strlen(cpu));
     EXPECT_EQ(std::wstring(cpu, cpu + strlen(cpu)), frame->text(L"cpuInfoLabel"));
+    const std::wstring gigabytes = gigabytesText(memory.ullTotalPhys);
     EXPECT_EQ(gigabytes, frame->text(L"memoryInfoLabel"));
     EXPECT_EQ(std::wstring(renderer.begin(), renderer.end()), frame->text(L"vidoeInfoLabel"));
     EXPECT_EQ(std::wstring(version.begin(), version.end()), frame->text(L"openGLLabel"));

@@ -60,10 +60,13 @@ int threadsOfThisProcess() {
 
 TEST_F(ZPImageControlDownload, CachedIconIsShownWithoutADownload) {
     ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.zp.cached"), picture));
+    const int before = threadsOfThisProcess();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/cached_icon.png"), L"com.zp.cached");
     EXPECT_NE(nullptr, control.image());
-    test::pumpFor(300);
+    // A download runs on a thread of its own, started by setImage: with none
+    // started, no request can come later.
+    EXPECT_EQ(before, threadsOfThisProcess());
     EXPECT_TRUE(test::WebStub::rangesOf("cached_icon.png").empty());
 }
 
@@ -98,9 +101,10 @@ TEST_F(ZPImageControlDownload, FailedOrBrokenDownloadsLeaveNoIcon) {
 }
 
 TEST_F(ZPImageControlDownload, PackageNamesThatAreNoFileNamesAreNotFetched) {
+    const int before = threadsOfThisProcess();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/escape_icon.png"), L"..\\..\\escape");
-    test::pumpFor(300);
+    EXPECT_EQ(before, threadsOfThisProcess());
     EXPECT_TRUE(test::WebStub::rangesOf("escape_icon.png").empty());
 }
 
