@@ -1,8 +1,12 @@
 #include "installer/InstallArgs.h"
 
 #include "utility/log/logger.h"
+#include "utility/system/cmdline.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,15 +30,12 @@ bool holdsAssistant(const std::wstring& folder) {
 void InstallArgs::parse(const std::wstring& commandLine, const std::wstring& defaultFolder,
                         const std::wstring& registeredFolder) {
     path = defaultFolder;
-    silent = commandLine.find(L"--silence") != std::wstring::npos;
     fromUpdate = false;
-    const std::wstring key = L"--path=";
-    const size_t at = commandLine.find(key);
-    if (at == std::wstring::npos)
+    const std::vector<std::wstring> arguments = utility::cmdline::split(commandLine);
+    silent = std::find(arguments.begin(), arguments.end(), L"--silence") != arguments.end();
+    std::wstring folder;
+    if (!utility::cmdline::value(commandLine, L"--path=", {L"--silence"}, folder))
         return;
-    const size_t start = at + key.size();
-    const size_t end = commandLine.find(L' ', start);
-    const std::wstring folder = commandLine.substr(start, end == std::wstring::npos ? end : end - start);
     const bool registered = !registeredFolder.empty() && folderKey(folder) == folderKey(registeredFolder);
     if (folder.size() < 3 || (!registered && !holdsAssistant(folder))) {
         utility::logger::doLog(utility::logger::kError, L"--path=%s is neither the install folder nor holds the assistant; ignored",

@@ -11,8 +11,8 @@ struct InstallArgs {
     // "--silence": no window, no assistant started afterwards.
     bool silent = false;
 
-    // Reads "--silence" and "--path=FOLDER" (up to the next blank) anywhere in
-    // the command line. The updater's folder is taken only when it is the
+    // Reads the arguments "--silence" and "--path=FOLDER" (the folder quoted,
+    // or unquoted up to the end as earlier assistants passed it). The updater's folder is taken only when it is the
     // registered install folder or already holds the assistant: the installer
     // writes into it and starts the assistant from it, so no other folder is
     // accepted from a command line. path keeps defaultFolder otherwise.

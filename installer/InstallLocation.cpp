@@ -5,7 +5,6 @@
 #include "utility/system/RegKey.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
-#include "utility/system/ustring.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -101,11 +100,8 @@ std::wstring InstallLocation::registeredFolder() {
                                        KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY | KEY_WOW64_64KEY);
     utility::logger::doLog(utility::logger::kPerf, L"open reg lastError = %d", static_cast<int>(opened));
     if (opened == ERROR_SUCCESS) {
-        std::string value;
-        const long read = key.RegRead("InstallDir", value);
-        if (value.size() > 1023)
-            value.resize(1023);
-        folder = utility::ustring::toWString(value);
+        // Read wide: the folder may hold letters of no ANSI code page.
+        const long read = key.RegRead(L"InstallDir", folder);
         utility::logger::doLog(utility::logger::kPerf, L"read reg lastError = %d", static_cast<int>(read));
         utility::logger::doLog(utility::logger::kPerf, L"get install Path from reg: %s", folder.c_str());
         key.RegRegClose();

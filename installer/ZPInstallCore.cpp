@@ -76,6 +76,29 @@ std::wstring specialFolder(int csidl, int failStep) {
     return path;
 }
 
+long setNumber(HKEY key, const wchar_t* name, DWORD value) {
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+// The bytes of every file below folder.
+ULONGLONG folderBytes(const std::wstring& folder) {
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileExW(joinPath(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                     nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            total += (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        else if (name != L"." && name != L".." && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            total += folderBytes(joinPath(folder, name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return total;
+}
+
 bool saveLink(IShellLinkW* link, IPersistFile* file, const std::wstring& target, const std::wstring& lnk) {
     link->SetPath(target.c_str());
     const HRESULT hr = file->Save(lnk.c_str(), TRUE);
@@ -209,14 +232,21 @@ void ZPInstallCore::writeRegistry() {
         logger::doLog(logger::kError, L"install writeRegedit (key = STR_MORLEX_SIMULATOR_REG_LOCATION) failed! lastError = %d",
                       static_cast<int>(status));
     }
+    // The entry of Windows' list of installed programs.
     status = RegCreateKeyW(HKEY_LOCAL_MACHINE, kUninstallRegKey, &key);
     if (status == ERROR_SUCCESS) {
-        setString(key, L"UninstallString", L"");
+        const std::wstring uninstaller = L"\"" + joinPath(installFolder_, kUninstallerExe) + L"\"";
+        setString(key, L"UninstallString", uninstaller);
+        setString(key, L"QuietUninstallString", uninstaller + L" -silence");
         setString(key, L"DisplayName", kProductName);
-        setString(key, L"DisplayIcon", L"");
+        setString(key, L"DisplayIcon", joinPath(installFolder_, kAssistantExe));
+        setString(key, L"InstallLocation", installFolder_);
         setString(key, L"Publisher", kPublisher);
         setString(key, L"URLInfoAbout", kPublisherSite);
         setString(key, L"DisplayVersion", kProductVersion);
+        setNumber(key, L"EstimatedSize", static_cast<DWORD>(folderBytes(installFolder_) / 1024));
+        setNumber(key, L"NoModify", 1);
+        setNumber(key, L"NoRepair", 1);
         RegCloseKey(key);
     } else {
         logger::doLog(logger::kError, L"install writeRegedit (key = STR_UNINSTALL_REG_LOCATION) failed! lastError = %d",
@@ -261,9 +291,8 @@ void ZPInstallCore::createShortcuts() {
 
 void ZPInstallCore::registerFileType() {
     const std::wstring icon = joinPath(installFolder_, L"apk_icon.ico");
-    // The program's path is quoted so that a folder with blanks still names
-    // it; the argument stays as the assistant parses it.
-    const std::wstring command = L"\"" + joinPath(installFolder_, kAssistantExe) + L"\" apk=%1";
+    // Both quoted: a folder or an APK's path with blanks stays one argument.
+    const std::wstring command = L"\"" + joinPath(installFolder_, kAssistantExe) + L"\" apk=\"%1\"";
     writeClassKey(HKEY_CLASSES_ROOT, L".apk", L"ktapp");
     writeClassKey(HKEY_CLASSES_ROOT, L"ktapp\\DefaultIcon", icon);
     writeClassKey(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", command);

@@ -210,6 +210,22 @@ void ZPMainFrame::finishAndQuit() {
     Close(IDOK);
 }
 
+void ZPMainFrame::onUnzipError() {
+    KillTimer(m_hWnd, kCreepTimer);
+    if (args_.silent || args_.fromUpdate) {
+        // Nobody would see a box: the window is hidden.
+        logger::doLog(logger::kError, L"unattended install failed: the files could not be written to %s",
+                      args_.path.c_str());
+        failed_ = true;
+        Close(IDABORT);
+        return;
+    }
+    const HWND window = m_hWnd;
+    msg::showMessageBox(m_hWnd, texts::kUnzipError, texts::kError,
+                        msg::okButton([window] { ::PostMessageW(window, WM_CLOSE, 0, 0); }),
+                        [window] { ::PostMessageW(window, WM_CLOSE, 0, 0); });
+}
+
 void ZPMainFrame::showProtocol() {
     if (!protocol_) {
         protocol_ = new ProtocolWnd(*this);
@@ -248,7 +264,6 @@ void ZPMainFrame::Notify(TNotifyUI& msg) {
 
 LRESULT ZPMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     bHandled = true;
-    const HWND window = m_hWnd;
     switch (uMsg) {
     case MSG_SETUP_PROGRESS: {
         std::unique_ptr<double> fraction(reinterpret_cast<double*>(wParam));
@@ -268,10 +283,7 @@ LRESULT ZPMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         onFinish(wParam == 1);
         return 0;
     case MSG_SETUP_UNZIP_ERROR:
-        KillTimer(m_hWnd, kCreepTimer);
-        msg::showMessageBox(m_hWnd, texts::kUnzipError, texts::kError,
-                            msg::okButton([window] { ::PostMessageW(window, WM_CLOSE, 0, 0); }),
-                            [window] { ::PostMessageW(window, WM_CLOSE, 0, 0); });
+        onUnzipError();
         return 0;
     case MSG_SETUP_CHECK_MAINRUNNING:
         logger::doLog(logger::kPerf, L"MSG_SETUP_CHECK_MAINRUNNING");

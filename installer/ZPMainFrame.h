@@ -25,6 +25,8 @@ public:
     // Silent and update mode: the progress page and the installation without
     // the pre-install checks.
     void startUnattended();
+    // A silent or update run ended without installing.
+    bool failed() const { return failed_; }
     // The licence window has gone.
     void onProtocolClosed() { protocol_ = nullptr; }
 
@@ -57,6 +59,7 @@ private:
     void onFinish(bool gamePage);
     void finishAndQuit();
     void showProtocol();
+    void onUnzipError();
 
     ZPInstallCore& core_;
     InstallArgs& args_;
@@ -67,4 +70,5 @@ private:
     bool creepStarted_ = false;
     bool customArea_ = false;
     bool gamePage_ = false;
+    bool failed_ = false;
 };

@@ -32,32 +32,35 @@ void openLog() {
     utility::global::initLogFile(folder + L"\\zpassistant_install.log");
 }
 
-void run(const std::wstring& commandLine) {
-    InstallArgs args;
-    args.path = InstallLocation::defaultInstallFolder();
+// The exit code of a run that installed nothing. A silent or update run has
+// nobody to click a box: each failure ends it with this code and its reason
+// in the log.
+const int kInstallFailed = 1;
+
+int run(InstallArgs& args) {
     ZPInstallCore core(args.path);
+    const bool unattended = args.silent || args.fromUpdate;
 
     utility::ScopedHandle instance(utility::usystem::createMutex(kInstanceMutex, false, true));
     if (!instance) {
         logger::doLog(logger::kPerf, L"install is already exist");
+        if (unattended) {
+            logger::doLog(logger::kError, L"unattended install failed: another installer is running");
+            return kInstallFailed;
+        }
         auto quit = [] { PostQuitMessage(0); };
         msg::showMessageBox(nullptr, texts::kAlreadyRunning, texts::kInstallError, msg::okButton(quit), quit);
         windowkit::CPaintManagerUI::MessageLoop();
-        return;
+        return 0;
     }
-
-    logger::doLog(logger::kPerf, L"lpcmdLine = %s", commandLine.c_str());
-    args.parse(commandLine, args.path, InstallLocation::registeredFolder());
-    core.setInstallFolder(args.path);
 
     logger::doLog(logger::kPerf, L"show main frame");
     ZPMainFrame frame(core, args);
     if (!frame.Create(nullptr, L"install_MainWindow", WS_POPUPWINDOW, 0)) {
         logger::doLog(logger::kError, L"main frame not created, lastError = %d", static_cast<int>(GetLastError()));
-        return;
+        return unattended ? kInstallFailed : 0;
     }
     frame.CenterWindow();
-    const bool unattended = args.silent || args.fromUpdate;
     if (!unattended)
         frame.ShowWindow(true, true);
     core.setUI(new ZPInstallTransferToUI(frame.GetHWND()));
@@ -77,6 +80,7 @@ void run(const std::wstring& commandLine) {
         core.startCheck();
     }
     windowkit::CPaintManagerUI::MessageLoop();
+    return frame.failed() ? kInstallFailed : 0;
 }
 
 }  // namespace
@@ -86,17 +90,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     windowkit::CPaintManagerUI::SetResourcePath(utility::ufile::applicationDir() + L"install_skin");
     windowkit::CZipResource::Register();
     msg::MessageBoxWindow::setResourceId(ZPMainFrame::kSkinResourceId);
-    if (FAILED(CoInitialize(nullptr))) {
-        MessageBoxW(nullptr, texts::kStartError, texts::kCoInitializeFailed, MB_OK);
-        return 1;
-    }
     utility::global::init();
     openLog();
     logger::doLog(logger::kPerf, L"*****************************************************install start"
                      L"********************************");
     logger::doLog(logger::kPerf, L"zpassistant install start");
-    run(commandLine ? commandLine : L"");
-    CoUninitialize();
+
+    InstallArgs args;
+    args.path = InstallLocation::defaultInstallFolder();
+    logger::doLog(logger::kPerf, L"lpcmdLine = %s", commandLine ? commandLine : L"");
+    args.parse(commandLine ? commandLine : L"", args.path, InstallLocation::registeredFolder());
+
+    int exitCode = kInstallFailed;
+    const HRESULT com = CoInitialize(nullptr);
+    if (FAILED(com)) {
+        logger::doLog(logger::kError, L"CoInitialize failed, hr = 0x%08x", static_cast<unsigned>(com));
+        if (!args.silent && !args.fromUpdate)
+            MessageBoxW(nullptr, texts::kStartError, texts::kCoInitializeFailed, MB_OK);
+    } else {
+        exitCode = run(args);
+        CoUninitialize();
+    }
     utility::global::closeLog();
-    return 0;
+    return exitCode;
 }

@@ -16,6 +16,38 @@ const wchar_t kProductUninstallKey[] =
 const wchar_t kUninstallerLinkName[] =
     L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B\x5378\x8F7D\x5668.lnk";  // 澄枫手游助手卸载器
 
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kClassCommand[] = L"ktapp\\Shell\\Open\\Command";
+
+// A string value; empty when missing, of another type or longer than a path.
+std::wstring readString(HKEY root, const wchar_t* key, const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value);
+    if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::wstring();
+    return value;
+}
+
+// Whether command starts program: its path first, quoted or not, then the
+// end or a blank. Letter case does not count in paths.
+bool startsProgram(const std::wstring& command, const std::wstring& program) {
+    const bool quoted = !command.empty() && command[0] == L'"';
+    const std::wstring rest = quoted ? command.substr(1) : command;
+    if (rest.size() < program.size() || _wcsnicmp(rest.c_str(), program.c_str(), program.size()) != 0)
+        return false;
+    if (rest.size() == program.size())
+        return !quoted;
+    return rest[program.size()] == (quoted ? L'"' : L' ');
+}
+
+// Deletes the class "ktapp" below classes when its command starts program.
+bool removeClass(HKEY classes, const std::wstring& program) {
+    if (!startsProgram(readString(classes, kClassCommand, nullptr), program))
+        return false;
+    RegDeleteTreeW(classes, L"ktapp");
+    return true;
+}
+
 // Empty when the folder cannot be located.
 std::wstring shellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -26,13 +58,41 @@ std::wstring shellFolder(int csidl) {
 
 }  // namespace
 
-void removeRegistryEntries() {
+void removeRegistryEntries(const std::wstring& installFolder) {
+    std::wstring program = installFolder;
+    if (!program.empty() && program.back() != L'\\')
+        program += L'\\';
+    program += L"zpmarket.exe";
+
     HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
-                      &run) == ERROR_SUCCESS) {
-        RegDeleteValueW(run, L"MorlexAssistant");
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &run) == ERROR_SUCCESS) {
+        for (const wchar_t* name : {L"zpmarket", L"MorlexAssistant"}) {
+            if (startsProgram(readString(run, nullptr, name), program))
+                RegDeleteValueW(run, name);
+        }
         RegCloseKey(run);
     }
+
+    // ".apk" goes with the class it names; whatever else the shell keeps
+    // below it stays.
+    const bool ours = removeClass(HKEY_CLASSES_ROOT, program);
+    HKEY classes = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &classes) ==
+        ERROR_SUCCESS) {
+        removeClass(classes, program);
+        RegCloseKey(classes);
+    }
+    if (ours && readString(HKEY_CLASSES_ROOT, L".apk", nullptr) == L"ktapp") {
+        HKEY type = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".apk", 0, KEY_ALL_ACCESS, &type) == ERROR_SUCCESS) {
+            RegDeleteValueW(type, nullptr);
+            RegCloseKey(type);
+        }
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, L".apk");
+    }
+    if (ours)
+        SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Morlex\\zpassistant");
     RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);

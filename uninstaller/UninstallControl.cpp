@@ -77,7 +77,7 @@ void UninstallControl::uninstall() {
         // Unattended: clean here, take the entries away without a window
         // to report to, and end.
         worker_.startFileCleaner(false);
-        removeRegistryEntries();
+        removeRegistryEntries(installDir());
         removeShortcuts();
         quit();
         break;
@@ -102,7 +102,7 @@ void UninstallControl::onProgress(const std::wstring& file, int count, int total
 }
 
 void UninstallControl::onFilesDeleted() {
-    removeRegistryEntries();
+    removeRegistryEntries(installDir());
     removeShortcuts();
     ui_->showFinished();
 }

@@ -1,20 +1,17 @@
 #include "assistant/app/CCmdLine.h"
 
+#include "utility/system/cmdline.h"
+
 void CCmdLine::parse(const std::wstring& text) {
     if (text.empty())
         return;
 
-    static const wchar_t kApk[] = L"apk=";
-    size_t at = text.find(kApk);
-    if (at != std::wstring::npos) {
-        size_t begin = at + wcslen(kApk);
-        size_t end = text.find(L' ', begin);
-        apk = text.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+    for (const std::wstring& argument : utility::cmdline::split(text)) {
+        admin = admin || argument == L"--admin";
+        fromInstall = fromInstall || argument == L"--frominstall";
+        gamePage = gamePage || argument == L"--gamepage";
     }
-    if (text.find(L"--admin") != std::wstring::npos)
-        admin = true;
-    if (text.find(L"--frominstall") != std::wstring::npos)
-        fromInstall = true;
-    if (text.find(L"--gamepage") != std::wstring::npos)
-        gamePage = true;
+    // The ".apk" command of earlier installs passes the path unquoted, and
+    // the elevated relaunch appends " --admin" to whatever came.
+    utility::cmdline::value(text, L"apk=", {L"--admin", L"--frominstall", L"--gamepage"}, apk);
 }

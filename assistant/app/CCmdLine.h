@@ -5,7 +5,8 @@
 // The assistant's command-line options.
 class CCmdLine {
 public:
-    // Each option is searched anywhere in the text, case-sensitively.
+    // Options are whole arguments, matched case-sensitively; "apk=" takes
+    // its value as utility::cmdline::value reads it.
     void parse(const std::wstring& text);
 
     std::wstring apk;

@@ -8,7 +8,6 @@
 #include "utility/log/logger.h"
 #include "utility/system/RegKey.h"
 #include "utility/system/ufile.h"
-#include "utility/system/ustring.h"
 
 using utility::logger;
 using utility::ufile;
@@ -47,19 +46,18 @@ bool getPlayerConsolePath(const char* subKey, std::wstring& version, std::wstrin
         logger::doLog(logger::kError, L"not find player one installed");
         return false;
     }
-    std::string value;
-    key.RegRead("Version", value);
-    if (value.empty())
+    // Wide reads: the folder may hold letters of no ANSI code page.
+    version.clear();
+    key.RegRead(L"Version", version);
+    if (version.empty())
         logger::doLog(logger::kError, L"one versionValue is empty ");
-    version = utility::ustring::toWString(value);
 
-    value.clear();
-    key.RegRead("InstallDir", value);
-    if (value.empty()) {
+    installDir.clear();
+    key.RegRead(L"InstallDir", installDir);
+    if (installDir.empty()) {
         logger::doLog(logger::kError, L"getPlayerConsolePath is error. no InstallDir");
         return false;
     }
-    installDir = utility::ustring::toWString(value);
     while (!installDir.empty() && (installDir.back() == L'\\' || installDir.back() == L'/'))
         installDir.pop_back();
     logger::doLog(logger::kPerf, L"player version %s", version.c_str());

@@ -119,7 +119,7 @@ void ZPApkManager::parseBadging(const std::string& output) {
                 label_ = ustring::utf8ToWString(unquote(value));
         } else if (key.compare(0, 20, "application-icon-240") == 0) {
             if (!value.empty())
-                iconEntry_ = ustring::toWString(unquote(value));
+                iconEntry_ = ustring::utf8ToWString(unquote(value));  // aapt writes UTF-8
         } else if (key == "launchable-activity") {
             readAttributes(value, activityAttributes);
         } else if (key == "package") {

@@ -8,6 +8,7 @@
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/ZPUpdateFrame.h"
 #include "utility/log/logger.h"
+#include "utility/system/cmdline.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 #include "utility/thread/Runable.h"
@@ -114,5 +115,6 @@ void ZPUpdateImpl::startUpdater() {
         return;
     const std::wstring path = updaterPath();
     logger::doLog(logger::kPerf, L"start updater %s", path.c_str());
-    downloadedprogram::shell(path, L"--path=" + utility::ufile::applicationDir());
+    // Quoted: the installer reads arguments, and the folder may hold blanks.
+    downloadedprogram::shell(path, L"--path=" + utility::cmdline::quote(utility::ufile::applicationDir()));
 }

@@ -79,16 +79,16 @@ TEST_F(FullDiskTest, ExtractionStopsWithItsWriteErrorAndKeepsOnlyWholeFiles) {
     checkOnlyWholeFiles();
 }
 
-TEST_F(FullDiskTest, TheInstallerShowsTheUnzipErrorAndRegistersNothing) {
+TEST_F(FullDiskTest, TheSilentInstallerEndsWithTheUnzipErrorAndRegistersNothing) {
     folder_ = std::wstring(kDrive) + L"Morlex\\assistant\\";
     installtest::registerFolder(folder_);
     const size_t logStart = installLogFrom(0).size() * 2;
 
+    // Silent: no box waits for a click; the installer ends with its failure.
     installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
-    // The error box ("解压出错…") is the clear message; closing it ends the installer.
-    HWND box = installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
-    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1, installer.wait(60000));
+    EXPECT_EQ(nullptr, installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 0));
     checkOnlyWholeFiles();
     EXPECT_EQ(folder_, installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version"));
@@ -97,10 +97,10 @@ TEST_F(FullDiskTest, TheInstallerShowsTheUnzipErrorAndRegistersNothing) {
     EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
     EXPECT_FALSE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kProductName +
                                      L".lnk"));
-    installtest::clickClose(box);
-    EXPECT_EQ(0, installer.wait(10000));
     // The log names the failure with the system's code.
     const std::wstring log = installLogFrom(logStart);
     EXPECT_NE(std::wstring::npos, log.find(L"install decompress finish but failed!!! lasterror = 112 (result 1008)"))
+        << testing::PrintToString(log);
+    EXPECT_NE(std::wstring::npos, log.find(L"unattended install failed: the files could not be written to " + folder_))
         << testing::PrintToString(log);
 }

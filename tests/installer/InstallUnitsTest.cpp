@@ -71,6 +71,9 @@ TEST(InstallLocation, FreeSpaceAndProcesses) {
 TEST(InstallArgs, ModesAndTheUpdatersFolder) {
     const std::wstring holder = test::makeTempDir(L"holder");
     ASSERT_TRUE(test::writeFile(holder + L"\\zpmarket.exe", "MZ"));
+    // A folder with blanks and letters outside any ANSI code page: "澄枫 助手".
+    const std::wstring spaced = test::makeTempDir(L"holder \x6F84\x67AB \x52A9\x624B") + L"\\";
+    ASSERT_TRUE(test::writeFile(spaced + L"zpmarket.exe", "MZ"));
     const std::wstring empty = test::makeTempDir(L"empty");
     const std::wstring registered = L"C:\\Morlex\\assistant\\";
     const struct {
@@ -81,24 +84,31 @@ TEST(InstallArgs, ModesAndTheUpdatersFolder) {
     } cases[] = {
         {L"", false, false, L"D:\\default\\"},
         {L"--silence", true, false, L"D:\\default\\"},
-        {L"x --path=C:\\Morlex\\assistant --y", false, true, L"C:\\Morlex\\assistant"},
+        {L"x--silence --silencex \"--silence=1\"", false, false, L"D:\\default\\"},
+        {L"x --path=C:\\Morlex\\assistant --silence", true, true, L"C:\\Morlex\\assistant"},
         {L"--path=c:\\morlex\\assistant\\", false, true, L"c:\\morlex\\assistant\\"},
         {L"--path=" + holder + L" --silence", true, true, holder},
+        // The folder as the assistant passes it now: one quoted argument.
+        {L"--path=\"" + spaced + L"\\\"", false, true, spaced},
+        {L"--silence --path=\"" + spaced + L"\\\"", true, true, spaced},
+        // As earlier assistants passed it: unquoted, up to the end.
+        {L"--path=" + spaced, false, true, spaced},
+        {L"--path=" + spaced + L" --silence", true, true, spaced},
         // Neither registered nor holding the assistant: ignored.
         {L"--path=" + empty, false, false, L"D:\\default\\"},
         {L"--path=C:\\Windows\\System32", false, false, L"D:\\default\\"},
-        // Cut at the blank: "C:\Morlex\my" is not the install folder.
         {L"--path=C:\\Morlex\\my assistant", false, false, L"D:\\default\\"},
         {L"--path=", false, false, L"D:\\default\\"},
     };
     for (const auto& c : cases) {
         InstallArgs args;
         args.parse(c.line, L"D:\\default\\", registered);
-        EXPECT_EQ(c.silent, args.silent) << c.line;
-        EXPECT_EQ(c.fromUpdate, args.fromUpdate) << c.line;
-        EXPECT_EQ(c.path, args.path) << c.line;
+        EXPECT_EQ(c.silent, args.silent) << testing::PrintToString(c.line);
+        EXPECT_EQ(c.fromUpdate, args.fromUpdate) << testing::PrintToString(c.line);
+        EXPECT_EQ(c.path, args.path) << testing::PrintToString(c.line);
     }
     test::removeTree(holder);
+    test::removeTree(spaced);
     test::removeTree(empty);
 }
 

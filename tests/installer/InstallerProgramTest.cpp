@@ -38,6 +38,20 @@ bool readLink(const std::wstring& lnk, std::wstring& target, std::wstring& dir) 
     return ok;
 }
 
+// A DWORD value of HKEY_LOCAL_MACHINE; ~0 when missing.
+DWORD readNumber(const wchar_t* key, const wchar_t* name) {
+    DWORD value = ~0u;
+    DWORD size = sizeof(value);
+    RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
+std::wstring installLog() {
+    const std::string bytes =
+        test::readFile(utility::ufile::appdataDir() + L"\\Morlex\\assistant\\log\\zpassistant_install.log");
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
 std::wstring channelValue(const wchar_t* key) {
     wchar_t value[80] = {};
     GetPrivateProfileStringW(L"channel", key, L"", value, 80, installtest::channelFile().c_str());
@@ -125,20 +139,31 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
         EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, empty, &size)) << empty;
         EXPECT_EQ(2u, size) << empty;
     }
+    // The entry of Windows' list of installed programs.
+    const std::wstring uninstaller = std::wstring(L"\"") + kProgramFilesFolder + L"zpmkuninst.exe\"";
     const struct {
         const wchar_t* name;
         std::wstring value;
-    } uninstall[] = {{L"UninstallString", L""},   {L"DisplayName", kProductName},
-                     {L"DisplayIcon", L""},       {L"Publisher", L"Morlex"},
-                     {L"URLInfoAbout", kPublisherSite}, {L"DisplayVersion", L"1.0.13"}};
+    } uninstall[] = {{L"UninstallString", uninstaller},
+                     {L"QuietUninstallString", uninstaller + L" -silence"},
+                     {L"DisplayName", kProductName},
+                     {L"DisplayIcon", std::wstring(kProgramFilesFolder) + L"zpmarket.exe"},
+                     {L"InstallLocation", kProgramFilesFolder},
+                     {L"Publisher", L"Morlex"},
+                     {L"URLInfoAbout", kPublisherSite},
+                     {L"DisplayVersion", L"1.0.13"}};
     for (const auto& v : uninstall) {
         size = 0;
         EXPECT_EQ(v.value, installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, v.name, &size)) << v.name;
         EXPECT_EQ((v.value.size() + 1) * 2, size) << v.name;
     }
+    for (const wchar_t* flag : {L"NoModify", L"NoRepair"})
+        EXPECT_EQ(1u, readNumber(kUninstallRegKey, flag)) << flag;
+    // In KB: at least the payload, which is all the folder holds.
+    EXPECT_EQ(installtest::payloadBytes() / 1024, readNumber(kUninstallRegKey, L"EstimatedSize"));
 
-    // File type and URL scheme; the program's path is quoted.
-    const std::wstring command = std::wstring(L"\"") + kProgramFilesFolder + L"zpmarket.exe\" apk=%1";
+    // File type and URL scheme; the program's path and the file's are quoted.
+    const std::wstring command = std::wstring(L"\"") + kProgramFilesFolder + L"zpmarket.exe\" apk=\"%1\"";
     const std::wstring icon = std::wstring(kProgramFilesFolder) + L"apk_icon.ico";
     EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
     EXPECT_EQ(icon, installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\DefaultIcon", nullptr));
@@ -228,22 +253,22 @@ TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
     test::removeTree(installtest::channelFile());
 }
 
-TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistration) {
+TEST_F(InstallerProgramTest, AReadOnlyTargetEndsTheSilentInstallWithAFailureAndNoRegistration) {
     const std::wstring folder = registeredFolder(L"locked");
     ASSERT_TRUE(test::writeFile(folder + L"zputility.dll", "old"));
     SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_READONLY);
 
+    // Silent: no box waits for a click; the installer ends with its failure.
     installtest::OwnedChild installer;
     ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", installer));
-    // The error box ("解压出错…") is the clear message; closing it ends the installer.
-    HWND box = installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 60000);
-    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1, installer.wait(60000));
+    EXPECT_EQ(nullptr, installtest::waitForWindow(installer.processId, L"KTPlayerMsgFrame", 0));
     EXPECT_EQ("old", test::readFile(folder + L"zputility.dll"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"Version"));
     EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
-    installtest::clickClose(box);
-    EXPECT_EQ(0, installer.wait(10000));
+    EXPECT_NE(std::wstring::npos, installLog().find(L"unattended install failed: the files could not be written to " +
+                                                    folder));
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder + L"*.zptmp").c_str(), &fd);
     EXPECT_EQ(INVALID_HANDLE_VALUE, h);
@@ -252,7 +277,7 @@ TEST_F(InstallerProgramTest, AReadOnlyTargetEndsWithTheUnzipErrorAndNoRegistrati
     SetFileAttributesW((folder + L"zputility.dll").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
+TEST_F(InstallerProgramTest, ASecondInstallerSaysSoOrFailsWhenSilent) {
     freshFolder(L"C:\\Morlex\\second");
     installtest::registerFolder(L"C:\\Morlex\\second\\assistant\\");
     installtest::OwnedChild first;
@@ -261,12 +286,22 @@ TEST_F(InstallerProgramTest, ASecondInstallerSaysSoAndEnds) {
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 5000));
 
+    // Started by the user: the box says so, and Escape on it ends the
+    // installer as its buttons do.
     installtest::OwnedChild second;
-    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", second));
+    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\"", second));
     HWND box = installtest::waitForWindow(second.processId, L"KTPlayerMsgFrame", 20000);
     ASSERT_NE(nullptr, box);
-    installtest::clickClose(box);
-    EXPECT_EQ(0, second.wait(10000));
+    test::pumpFor(500);
+    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(box, WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_EQ(0, second.wait(10000)) << "the installer stays without its box";
+
+    // Silent: nobody to tell; it ends at once with a failure.
+    installtest::OwnedChild silent;
+    ASSERT_TRUE(test::startChild(L"\"" + test::binDir() + L"zpmkinstall.exe\" --silence", silent));
+    EXPECT_EQ(1, silent.wait(20000));
+    EXPECT_NE(std::wstring::npos, installLog().find(L"unattended install failed: another installer is running"));
 
     EXPECT_EQ(-1, first.wait(0));  // unaffected
     EXPECT_FALSE(installtest::exists(L"C:\\Morlex\\second\\assistant"));

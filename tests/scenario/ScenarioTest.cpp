@@ -355,7 +355,7 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
 
     EXPECT_EQ(std::wstring(kTitle), installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
     EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
-    EXPECT_EQ(inQuotes(w.installFolder + L"zpmarket.exe") + L" apk=%1",
+    EXPECT_EQ(inQuotes(w.installFolder + L"zpmarket.exe") + L" apk=\"%1\"",
               installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
     EXPECT_TRUE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
 
@@ -626,7 +626,7 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     EXPECT_EQ(0, w.assistant->wait(60000)) << "the finished download ends the assistant";
     const std::wstring marker = w.installFolder + L"program_ran.txt";
     ASSERT_TRUE(test::pumpUntil([&] { return !test::readFile(marker).empty(); }, 30000)) << "the updater never ran";
-    EXPECT_NE(std::string::npos, test::readFile(marker).find("--path=" + narrow(w.installFolder)))
+    EXPECT_NE(std::string::npos, test::readFile(marker).find("--path=\"" + narrow(w.installFolder)))
         << test::readFile(marker);
     EXPECT_EQ(test::readFile(test::signing::program(L"zpfake_updater", test::signing::Signed)),
               test::readFile(w.installFolder + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));

@@ -107,12 +107,12 @@ TEST_F(UninstallRoundTrip, SilentUninstallTakesAwayWhatTheInstallerWroteAndKeeps
     EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, kUninstallRegKey));
     EXPECT_FALSE(installtest::exists(uninstallerLink));
     EXPECT_FALSE(installtest::exists(group));
+    // So would the file type and the URL scheme.
+    EXPECT_FALSE(layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
+    EXPECT_FALSE(layout::keyExists(HKEY_CLASSES_ROOT, L"ktapp"));
+    EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp"));
 
-    // Kept: the file type and URL scheme, and the user's data in the
-    // application-data folder.
-    EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
-    EXPECT_TRUE(layout::keyExists(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command"));
-    EXPECT_TRUE(layout::keyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp\\Shell\\Open\\Command"));
+    // Kept: the user's data in the application-data folder.
     EXPECT_EQ(L"410", [] {
         wchar_t value[16] = {};
         GetPrivateProfileStringW(L"channel", L"openID", L"", value, 16, installtest::channelFile().c_str());

@@ -60,7 +60,11 @@ protected:
         EXPECT_FALSE(layout::keyExists(HKEY_CURRENT_USER, layout::kProductKey));
         EXPECT_FALSE(layout::keyExists(HKEY_CURRENT_USER, layout::kUninstallKey));
         EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kUninstallKey));
+        // Every entry that starts the removed assistant.
         EXPECT_FALSE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"MorlexAssistant"));
+        EXPECT_FALSE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"zpmarket"));
+        EXPECT_FALSE(layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
+        EXPECT_FALSE(layout::keyExists(HKEY_CLASSES_ROOT, L"ktapp"));
         const std::wstring name = layout::kProductName;
         const std::wstring programs = layout::shellFolder(CSIDL_PROGRAMS) + L"\\" + name;
         EXPECT_FALSE(exists(layout::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + name + L".lnk"));
@@ -70,10 +74,6 @@ protected:
         // shortcut would name a program that is gone.
         EXPECT_FALSE(layout::keyExists(HKEY_LOCAL_MACHINE, layout::kNamedUninstallKey));
         EXPECT_FALSE(exists(programs + L"\\" + name + L"\x5378\x8F7D\x5668.lnk"));
-
-        // Kept: the assistant's own start-with-Windows value and the file type.
-        EXPECT_TRUE(layout::valueExists(HKEY_CURRENT_USER, layout::kRunKey, L"zpmarket"));
-        EXPECT_TRUE(layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
     }
 
     std::wstring base_;

@@ -49,6 +49,19 @@ long RegKey::RegRead(const std::string& name, std::string& value) {
     return 0;
 }
 
+long RegKey::RegRead(const std::wstring& name, std::wstring& value) {
+    if (!key_)
+        return -1;
+    wchar_t buffer[kStringBufferSize] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);  // a zero always ends it
+    long status = RegQueryValueExW(key_, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    logger::doLog(logger::kPerf, L"read reg lastError = %d", GetLastError());
+    if (status != ERROR_SUCCESS)
+        return status;
+    value.assign(buffer, wcsnlen(buffer, size / sizeof(wchar_t)));
+    return 0;
+}
+
 long RegKey::RegRead(const std::string& name, DWORD& value) {
     if (!key_)
         return -1;

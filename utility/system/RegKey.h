@@ -25,6 +25,9 @@ public:
     // an error.
     long RegRead(const std::string& name, std::string& value);
     long RegRead(const std::string& name, DWORD& value);
+    // The same read through the wide API, for values that may hold a path:
+    // the ANSI one turns letters outside the ANSI code page into '?'.
+    long RegRead(const std::wstring& name, std::wstring& value);
     long RegWrite(const std::string& name, const std::string& value);
     long RegWrite(const std::string& name, DWORD value);
 

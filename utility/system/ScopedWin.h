@@ -104,6 +104,12 @@ struct ComTraits : ZeroIsNone<T*> {
     static void close(T* p) { p->Release(); }
 };
 
+// Memory the system allocated for the caller with LocalAlloc.
+template <class T>
+struct LocalMemoryTraits : ZeroIsNone<T> {
+    static void close(T p) { LocalFree(p); }
+};
+
 typedef ScopedResource<HandleTraits> ScopedHandle;
 typedef ScopedResource<RegKeyTraits> ScopedRegKey;
 typedef ScopedResource<ModuleTraits> ScopedModule;
@@ -113,6 +119,8 @@ typedef ScopedResource<CryptProvTraits> ScopedCryptProv;
 typedef ScopedResource<CryptHashTraits> ScopedCryptHash;
 template <class T>
 using ScopedCom = ScopedResource<ComTraits<T>>;
+template <class T>
+using ScopedLocal = ScopedResource<LocalMemoryTraits<T>>;
 
 // Selects an object into a device context and puts the previous one back at
 // the end of the scope, before either is freed.

@@ -100,7 +100,8 @@ TEST_F(UpdateAtExitTest, AnAcceptedUpdateEndsTheAssistantWhichStartsTheSignedUpd
     ASSERT_EQ(0, app_.wait(60000)) << "the finished download ends the assistant";
     ASSERT_TRUE(test::pumpUntil([&] { return exists(marker_) && !test::readFile(marker_).empty(); }, 20000));
     const std::string ran = test::readFile(marker_);
-    EXPECT_NE(std::string::npos, ran.find("--path=" + utility::ustring::toUtf8(dir_) + "\\")) << ran;
+    // One quoted argument; the backslash before the closing quote doubled.
+    EXPECT_NE(std::string::npos, ran.find("--path=\"" + utility::ustring::toUtf8(dir_) + "\\\\\"")) << ran;
 }
 
 TEST_F(UpdateAtExitTest, ATamperedUpdaterIsNeverReadyAndNeverRuns) {

@@ -62,6 +62,9 @@ TEST(ApkBadging, LineRules) {
         EXPECT_EQ(std::wstring(c.package), f.package);
         EXPECT_EQ(std::wstring(c.label), f.label);
     }
+    // The icon's entry name comes as aapt writes it, in UTF-8 ("图标").
+    EXPECT_EQ(L"res/\x56FE\x6807.png",
+              parse("application-icon-240:'res/\xE5\x9B\xBE\xE6\xA0\x87.png'\n").icon);
 }
 
 // The real aapt and unzip tool beside the test programs, real APKs.

@@ -98,6 +98,28 @@ TEST_F(RegKeyTest, ReadsAStringStoredWithoutItsZeroUpToItsSize) {
     EXPECT_EQ(full, text);
 }
 
+// A path with letters of no ANSI code page, and one stored without its zero
+// that fills the whole buffer.
+TEST_F(RegKeyTest, TheWideReadKeepsEveryLetterOfAPath) {
+    const std::wstring folder = L"C:\\Program Files (x86)\\\x6F84\x67AB \x52A9\x624B\\";  // 澄枫 助手
+    const std::wstring wide(path_.begin(), path_.end());
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, wide.c_str(), L"InstallDir", REG_SZ, folder.c_str(),
+                                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))));
+    const std::wstring full(1023, L'\x6F84');
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, wide.c_str(), L"full", REG_BINARY, full.data(),
+                                             static_cast<DWORD>(full.size() * sizeof(wchar_t))));
+    RegKey key;
+    ASSERT_EQ(0, key.RegRegOpen(HKEY_CURRENT_USER, path_, KEY_READ));
+    std::wstring text = L"kept";
+    EXPECT_EQ(0, key.RegRead(L"InstallDir", text));
+    EXPECT_EQ(folder, text);
+    EXPECT_EQ(0, key.RegRead(L"full", text));
+    EXPECT_EQ(full, text);
+    text = L"kept";
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.RegRead(L"missing", text));
+    EXPECT_EQ(L"kept", text);
+}
+
 TEST_F(RegKeyTest, RemoveDeletesTheSubKeyWithEverythingBelowIt) {
     RegKey child;
     ASSERT_EQ(0, child.RegCreate(HKEY_CURRENT_USER, path_ + "\\deeper"));
