@@ -7,7 +7,6 @@
 #include <gdiplus.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace windowkit {
@@ -120,6 +119,8 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     const int imageWidth = static_cast<int>(bitmap->GetWidth());
     const int imageHeight = static_cast<int>(bitmap->GetHeight());
     RECT src = image.hasSource ? image.source : RECT{0, 0, imageWidth, imageHeight};
+    src.left = std::max<long>(src.left, 0);
+    src.top = std::max<long>(src.top, 0);
     src.right = std::min<long>(src.right, imageWidth);
     src.bottom = std::min<long>(src.bottom, imageHeight);
     RECT dst = rcControl;
@@ -134,36 +135,51 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     Gdiplus::ImageAttributes attributes;
-    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     if (image.hasMask)
         attributes.SetColorKey(Gdiplus::Color(image.mask | 0xFF000000), Gdiplus::Color(image.mask | 0xFF000000));
 
-    // GDI+ scales a whole piece before the device context's clip applies, so
-    // repainting a small spot over a window-sized background would scale the
-    // whole background each time. Each piece is cut to the whole source
-    // pixels that cover the clip box, with the matching destination, so the
-    // pixels sampled stay those of the whole piece.
+    // Each piece is scaled here, nearest neighbour at pixel centres, into a
+    // picture of the destination pixels inside the clip box, which GDI+ only
+    // blends. Its own scaling would scale the whole piece before the clip
+    // applies, and under Wine it samples the first row or column of a
+    // stretched piece a hair outside the piece and leaves it undrawn: a thin
+    // line of the background at the corners of nine-grid pictures. Here each
+    // destination pixel samples the same source pixel however it is clipped.
     RECT clipBox{};
     const bool clipped = GetClipBox(hDC, &clipBox) != ERROR;
+    static std::vector<Gdiplus::ARGB> scaled;  // painting happens on the window thread only
+    std::vector<int> columns;
     auto piece = [&](int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
             return;
         RECT part{dx, dy, dx + dw, dy + dh};
         if (clipped && !IntersectRect(&part, &part, &clipBox))
             return;
-        const double perPixelX = static_cast<double>(sw) / dw;
-        const double perPixelY = static_cast<double>(sh) / dh;
-        const int left = sx + static_cast<int>(std::floor((part.left - dx) * perPixelX));
-        const int top = sy + static_cast<int>(std::floor((part.top - dy) * perPixelY));
-        const int right = std::min(sx + sw, sx + static_cast<int>(std::ceil((part.right - dx) * perPixelX)));
-        const int bottom = std::min(sy + sh, sy + static_cast<int>(std::ceil((part.bottom - dy) * perPixelY)));
-        const Gdiplus::RectF target(static_cast<Gdiplus::REAL>(dx + (left - sx) / perPixelX),
-                                    static_cast<Gdiplus::REAL>(dy + (top - sy) / perPixelY),
-                                    static_cast<Gdiplus::REAL>((right - left) / perPixelX),
-                                    static_cast<Gdiplus::REAL>((bottom - top) / perPixelY));
-        graphics.DrawImage(bitmap, target, static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
-                           static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top),
-                           Gdiplus::UnitPixel, &attributes);
+        const int pw = part.right - part.left;
+        const int ph = part.bottom - part.top;
+        Gdiplus::Rect from(sx, sy, sw, sh);
+        Gdiplus::BitmapData source{};
+        if (bitmap->LockBits(&from, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &source) != Gdiplus::Ok)
+            return;
+        // The source pixel under the centre of destination pixel i of a
+        // length d scaled from s.
+        auto under = [](int i, int d, int s) { return static_cast<int>((2LL * i + 1) * s / (2LL * d)); };
+        columns.resize(pw);
+        for (int x = 0; x < pw; ++x)
+            columns[x] = under(part.left + x - dx, dw, sw);
+        scaled.resize(static_cast<size_t>(pw) * ph);
+        for (int y = 0; y < ph; ++y) {
+            const auto* in = reinterpret_cast<const Gdiplus::ARGB*>(static_cast<const BYTE*>(source.Scan0) +
+                                                                    under(part.top + y - dy, dh, sh) * source.Stride);
+            Gdiplus::ARGB* out = &scaled[static_cast<size_t>(y) * pw];
+            for (int x = 0; x < pw; ++x)
+                out[x] = in[columns[x]];
+        }
+        bitmap->UnlockBits(&source);
+        Gdiplus::Bitmap cut(pw, ph, pw * static_cast<INT>(sizeof(Gdiplus::ARGB)), PixelFormat32bppARGB,
+                            reinterpret_cast<BYTE*>(scaled.data()));
+        graphics.DrawImage(&cut, Gdiplus::Rect(part.left, part.top, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel,
+                           &attributes);
     };
     const RECT& c = image.corner;
     const int sw = src.right - src.left;

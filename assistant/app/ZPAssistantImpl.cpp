@@ -181,9 +181,8 @@ void ZPAssistantImpl::showMainFrame(bool show) {
     }
 }
 
-void ZPAssistantImpl::offerToBrowsers(MSG* msg) {
-    if (mainFrame_ && mainFrame_->gameCenter().browser())
-        mainFrame_->gameCenter().browser()->translateAccelerator(msg);
+bool ZPAssistantImpl::offerToBrowsers(MSG* msg) {
+    return mainFrame_ && mainFrame_->translateAccelerator(msg);
 }
 
 bool ZPAssistantImpl::popupExistPwnd() {

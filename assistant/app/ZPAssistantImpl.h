@@ -39,8 +39,9 @@ public:
     // Creates the main window on first use, then shows or hides it.
     void showMainFrame(bool show);
     ZPMainFrame* mainFrame() const { return mainFrame_.get(); }
-    // Keys typed into an embedded page reach it through here.
-    void offerToBrowsers(MSG* msg);
+    // Keys typed into an embedded page reach it through here; true when the
+    // page took the message, which is then not dispatched again.
+    bool offerToBrowsers(MSG* msg);
 
     // True when another instance already runs; it has been told to show itself.
     bool popupExistPwnd();

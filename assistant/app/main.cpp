@@ -25,9 +25,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
     if (app->init(cmdLine ? cmdLine : L"")) {
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (windowkit::CPaintManagerUI::TranslateMessage(&msg))
+            if (windowkit::CPaintManagerUI::TranslateMessage(&msg) || app->offerToBrowsers(&msg))
                 continue;
-            app->offerToBrowsers(&msg);
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

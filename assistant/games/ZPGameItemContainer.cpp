@@ -312,6 +312,10 @@ void ZPGameItemContainer::onApkParsed(const std::wstring& path, bool existing, c
 }
 
 void ZPGameItemContainer::showParseError() {
+    // The game goes at once, APK included, not only once the notice is
+    // confirmed: its record would otherwise come back ready after a restart,
+    // with sizes 1 and 1 and no usable APK.
+    games_.delGame(package_, true);
     if (!notice)
         return;
     std::weak_ptr<bool> alive = alive_;

@@ -76,6 +76,10 @@ public:
     ZPDownloader* downloader() const { return downloader_.get(); }
     int labelMode() const;
     ZPLabelBtnControl* label() const { return label_; }
+    // A failed install is retried once per game: a tile lives as long as its
+    // game's record, so a game deleted and added again starts afresh.
+    bool installRetried() const { return installRetried_; }
+    void setInstallRetried() { installRetried_ = true; }
     // Whether control is one of the tile's buttons or its label.
     bool owns(const windowkit::CControlUI* control) const;
 
@@ -104,6 +108,7 @@ private:
     int vmIndex_ = 0;
     bool selected_ = false;
     DWORD lastProgressShow_ = 0;
+    bool installRetried_ = false;
     // Inspections run on their own; their result finds the tile only while
     // this lives.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -115,6 +115,13 @@ bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::w
         games_.changeGameStatus(package, GameDownloading);
         return true;
     }
+    // A game that is installing or ready has its APK: the page learns where
+    // it stands, and nothing is fetched again.
+    const GameRecord* record = games_.find(package, 0);
+    if (record && record->status != GameDownloading && record->status != GamePaused) {
+        games_.changeGameStatus(package, record->status);
+        return false;
+    }
     if (!existing->downloader() || existing->downloader()->isPaused())
         existing->toggleDownload();
     games_.changeGameStatus(package, GameDownloading);
@@ -190,8 +197,8 @@ void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
         return;
     }
     IPlayerCore* driver = player_.driver();
-    if (record && installRetries_[package] == 0 && driver && driver->playerRunning(0)) {
-        ++installRetries_[package];
+    if (record && !found->installRetried() && driver && driver->playerRunning(0)) {
+        found->setInstallRetried();
         logger::doLog(logger::kPerf, L"install apk failed, but try");
         driver->startPlayer(0);
         player_.installApk(games_.apkPath(package), package);

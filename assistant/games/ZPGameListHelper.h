@@ -76,6 +76,4 @@ private:
     windowkit::CContainerUI* list_ = nullptr;
     windowkit::CControlUI* addTile_ = nullptr;
     std::map<std::wstring, ZPGameItemContainer*> tiles_;
-    // Install retries per package, in memory only.
-    std::map<std::wstring, int> installRetries_;
 };

@@ -168,6 +168,10 @@ int ZPGameModel::delGame(const std::wstring& package, bool removeFiles) {
     }
     save();
     changeGameStatus(package, GameNone);
+    // No record is left for the status change to report: the window is told
+    // here, so that the game's recommended row offers "安装" again.
+    if (delegate_)
+        delegate_->onGameChanged(package);
     return status;
 }
 

@@ -44,8 +44,9 @@ public:
     // Adds a copy unless package and vmIndex are listed; saves.
     void addGame(const GameRecord& record);
     // Removes every record of the package, optionally with its APK, partial
-    // download and icon; saves and publishes status 0. Answers the status of
-    // the last record removed (GameNone when none matched).
+    // download and icon; saves, publishes status 0 and tells the delegate.
+    // Answers the status of the last record removed (GameNone when none
+    // matched).
     int delGame(const std::wstring& package, bool removeFiles);
     // Sets the status of the package's main-instance record and saves.
     void changeGameStatus(const std::wstring& package, int status);

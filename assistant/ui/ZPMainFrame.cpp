@@ -139,6 +139,8 @@ void ZPMainFrame::InitWindow() {
         setVisible(L"noGamePage", true);
     }
     DragAcceptFiles(m_hWnd, TRUE);
+    // Explorer runs unelevated: an elevated assistant must still take its drops.
+    utility::usystem::allowDrops(m_hWnd, utility::usystem::isElevated());
     gameCenter_.setHost(this);
     gameCenter_.onPageLoaded = [this] { onPageLoaded(); };
     gameCenter_.onPageLoading = [this] { startLoading(); };
@@ -414,6 +416,20 @@ void ZPMainFrame::ensurePage(ZPWebPage& page) {
     page.browser()->activate();
 }
 
+ZPWebPage* ZPMainFrame::pageHolding(HWND window) {
+    for (ZPWebPage* page : {static_cast<ZPWebPage*>(&gameCenter_), static_cast<ZPWebPage*>(&packageCenter_)}) {
+        const HWND host = page->browser() ? page->browser()->hostWindow() : nullptr;
+        if (host && window && (window == host || IsChild(host, window)))
+            return page;
+    }
+    return nullptr;
+}
+
+bool ZPMainFrame::translateAccelerator(MSG* msg) {
+    ZPWebPage* page = pageHolding(msg->hwnd);
+    return page && page->browser()->translateAccelerator(msg);
+}
+
 ZPWebPage* ZPMainFrame::currentWebPage() {
     if (currentPage_ == PageGameCenter)
         return &gameCenter_;
@@ -555,9 +571,12 @@ void ZPMainFrame::showGameCenter(const std::wstring& a1, const std::wstring& a2,
 }
 
 void ZPMainFrame::showMessage(const std::wstring& type, const std::wstring& text1, const std::wstring& text2) {
-    if (type == L"0")
-        ZPMessageboxEx::open(m_hWnd, text1, text2, &copyGiftCode, nullptr);
-    else if (type == L"1")
+    if (type == L"0") {
+        // One gift code at a time: a new one takes the place of the box still open.
+        if (giftBox_)
+            DestroyWindow(giftBox_->GetHWND());
+        giftBox_ = ZPMessageboxEx::open(m_hWnd, text1, text2, &copyGiftCode, [this] { giftBox_ = nullptr; });
+    } else if (type == L"1")
         notice(text1, kTip, nullptr);
 }
 
@@ -767,7 +786,6 @@ void ZPMainFrame::deleteSelectedGame() {
         ZPGameItemContainer* tile = gameList_.selectedTile();
         mulGames_.refresh(tile ? tile->package() : std::wstring(), false);
         showRightColumn(false);
-        recommended_.refreshRow(selectedPackage_);
     } else {
         mulGames_.deleteCopy(selectedPackage_, selectedIndex_);
     }

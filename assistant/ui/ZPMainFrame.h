@@ -20,6 +20,7 @@
 #include "windowkit/WindowImplBase.h"
 
 class ZPGameModel;
+class ZPMessageboxEx;
 class ZPPackageList;
 class ZPPlayerModel;
 class ZPRecommendFeed;
@@ -98,6 +99,13 @@ public:
     // The emulator installer's download progress on the panel.
     void showPlayerProgress(int received, int total);
 
+    // The page whose browser holds window (its host window or one inside),
+    // or null.
+    ZPWebPage* pageHolding(HWND window);
+    // Offers a message of the loop to the page it was sent to, so that keys
+    // typed into a page reach it; true when the page took it.
+    bool translateAccelerator(MSG* msg);
+
     ZPGameListHelper& gameList() { return gameList_; }
     ZPGameCenter& gameCenter() { return gameCenter_; }
     ZPPackageModel& packageCenter() { return packageCenter_; }
@@ -163,4 +171,6 @@ private:
     ZPMulGameListHelper mulGames_;
     std::wstring startApk_;
     std::wstring searchTip_;
+    // The gift-code box while one is open.
+    ZPMessageboxEx* giftBox_ = nullptr;
 };

@@ -132,6 +132,14 @@ size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc) {
     return colours.size();
 }
 
+size_t pixelsOf(const std::vector<DWORD>& pixels, int width, const RECT& rc, DWORD colour) {
+    size_t n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            n += pixels[static_cast<size_t>(y) * width + x] == colour;
+    return n;
+}
+
 std::wstring screenshotDir() {
     const std::wstring dir = test::binDir() + L"..\\screenshots";
     CreateDirectoryW(dir.c_str(), nullptr);

@@ -42,5 +42,7 @@ std::wstring screenshotDir();
 
 // Distinct colours inside rc of a capture; a blank area has one.
 size_t coloursIn(const std::vector<DWORD>& pixels, int width, const RECT& rc);
+// Pixels of the colour inside rc of a capture.
+size_t pixelsOf(const std::vector<DWORD>& pixels, int width, const RECT& rc, DWORD colour);
 
 }  // namespace uitest

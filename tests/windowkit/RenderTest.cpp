@@ -103,3 +103,32 @@ TEST(Render, APictureDrawnIntoAClipMatchesTheWholeDrawing) {
     CResourceManager::SetResourcePath(L"");
     test::removeTree(dir);
 }
+
+// A nine-grid picture without transparent pixels covers every pixel of its
+// control: no row or column where a corner meets a stretched edge is left
+// to the background, wherever on the window and at whatever scale it sits
+// (a button's picture was once drawn with a dark line after its corners).
+TEST(Render, ANineGridPictureCoversItsWholeControl) {
+    CPaintManagerUI manager;  // starts GDI+
+    const std::wstring dir = test::makeTempDir(L"wkninegrid");
+    ASSERT_TRUE(writeCheckerPicture(dir + L"\\button.png", 48, 22));
+    CResourceManager::SetResourcePath(dir);
+
+    const RECT controls[] = {{581, 598, 731, 632}, {770, 81, 940, 105}, {3, 5, 50, 31}, {200, 400, 290, 650}};
+    for (const wchar_t* image : {L"file='button.png' corner='4,4,4,4'", L"file='button.png' corner='5,3,2,6'"}) {
+        TImageInfo info;
+        ASSERT_TRUE(UIAttr::parseImage(image, info)) << image;
+        for (const RECT& rc : controls) {
+            Canvas canvas(1000, 654, 0x123456);
+            ASSERT_TRUE(CRenderEngine::DrawImage(canvas.dc, &manager, rc, info)) << image;
+            int uncovered = 0;
+            for (int y = rc.top; y < rc.bottom; ++y) {
+                for (int x = rc.left; x < rc.right; ++x)
+                    uncovered += canvas.at(x, y) == 0x123456;
+            }
+            EXPECT_EQ(0, uncovered) << image << " at " << rc.left << "," << rc.top;
+        }
+    }
+    CResourceManager::SetResourcePath(L"");
+    test::removeTree(dir);
+}

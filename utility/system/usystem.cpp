@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 
 namespace utility {
 
@@ -170,6 +171,33 @@ bool usystem::allowMessage(HWND window, unsigned msg) {
                       static_cast<int>(GetLastError()));
         return false;
     }
+    return true;
+}
+
+bool usystem::isElevated() {
+    ScopedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) {
+        logger::doLog(logger::kError, L"open process token failed, last error = %d", static_cast<int>(GetLastError()));
+        return false;
+    }
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size)) {
+        logger::doLog(logger::kError, L"token elevation not read, last error = %d", static_cast<int>(GetLastError()));
+        return false;
+    }
+    return elevation.TokenIsElevated != 0;
+}
+
+bool usystem::allowDrops(HWND window, bool elevated) {
+    const unsigned kCopyGlobalData = 0x0049;  // WM_COPYGLOBALDATA, carries the dropped file list
+    if (!elevated || !window)
+        return false;
+    for (unsigned msg : {static_cast<unsigned>(WM_DROPFILES), static_cast<unsigned>(WM_COPYDATA), kCopyGlobalData}) {
+        if (!allowMessage(window, msg))
+            return false;
+    }
+    logger::doLog(logger::kPerf, L"drops from less privileged programs allowed, window = %p", static_cast<void*>(window));
     return true;
 }
 

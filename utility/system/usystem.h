@@ -50,6 +50,15 @@ public:
     // Lets the message reach the window from less privileged processes
     // (Windows 7 and later; older systems have no such filter).
     static bool allowMessage(HWND window, unsigned msg);
+
+    // Whether this process runs with an elevated token.
+    static bool isElevated();
+    // Files dragged from Explorer onto a window of an elevated process come
+    // as WM_DROPFILES, WM_COPYDATA and WM_COPYGLOBALDATA, which the message
+    // filter keeps from the less privileged Explorer: those are let through
+    // when elevated. Unelevated, nothing stands in the way and the filter
+    // stays as it is. True when the filter was changed.
+    static bool allowDrops(HWND window, bool elevated);
 };
 
 }  // namespace utility

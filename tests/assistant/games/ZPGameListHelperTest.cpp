@@ -3,6 +3,7 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameListHelper.h"
+#include "assistant/games/IGameDelegate.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "windowkit/UIContainer.h"
@@ -144,9 +145,14 @@ TEST_F(GameListTest, ProgressIsShownAtMostOnceASecondButTheEndAlways) {
     EXPECT_EQ(1, games_->find(L"com.slow", 0)->totalsize);
     ASSERT_TRUE(test::pumpUntil([&] { return !notices_.empty(); }, 30000));
     EXPECT_EQ(L"apk文件解析错误！", notices_[0].text);
+    // The game is gone from the list file at once: a record with sizes 1
+    // and 1 would come back ready after a restart, without an APK.
+    EXPECT_EQ(nullptr, games_->find(L"com.slow", 0));
+    ZPGameModel restarted(test::binDir());
+    restarted.load();
+    EXPECT_EQ(nullptr, restarted.find(L"com.slow", 0));
     notices_[0].confirm();
     EXPECT_EQ(nullptr, list_->tile(L"com.slow"));
-    EXPECT_NE(nullptr, games_->find(L"com.slow", 0)) << "the record stays";
 }
 
 TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
@@ -173,6 +179,25 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     ASSERT_TRUE(test::pumpUntil([&] { return games_->find(L"io.appium.settings", 0) != nullptr; }, 30000));
     EXPECT_EQ(GameInstalling, games_->find(L"io.appium.settings", 0)->status);
     EXPECT_EQ(L"io.appium.settings.Settings", tile->activity());
+}
+
+// The page asks again for a game that is installing or ready: it learns the
+// game's status, and the APK is not fetched again.
+TEST_F(GameListTest, RequestsForAnInstallingOrReadyGameAnswerItsStatus) {
+    addRecords(1);
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::vector<int> published;
+    games_->setStatusPage([&](const std::wstring&, int status) { published.push_back(status); });
+    const std::wstring url = test::WebStub::url(L"/ready-again.apk");
+    for (int status : {GameReady, GameInstalling}) {
+        games_->find(L"com.game0", 0)->status = status;
+        published.clear();
+        EXPECT_FALSE(list_->addDownloadTile(L"com.game0", L"游戏0", url, L"", L""));
+        EXPECT_EQ(std::vector<int>{status}, published);
+        EXPECT_EQ(status, games_->find(L"com.game0", 0)->status);
+        EXPECT_EQ(nullptr, list_->tile(L"com.game0")->downloader());
+        EXPECT_EQ(ZPGameItemContainer::LabelReady, list_->tile(L"com.game0")->labelMode());
+    }
 }
 
 // A game the installer registered starts its first download from "安装"; the
@@ -261,6 +286,24 @@ TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {
     ASSERT_EQ(1u, notices_.size());
     EXPECT_EQ(L"【设置】安装失败！请尝试从【澄枫游戏中心】安装。", notices_[0].text);
     EXPECT_EQ(ZPGameItemContainer::LabelReady, list_->tile(L"io.appium.settings")->labelMode());
+
+    // The game goes with the message, and the window hears of it (its
+    // recommended row offers "安装" again). Added again, the game has its
+    // own silent retry.
+    struct Changes : IGameDelegate {
+        void onGameChanged(const std::wstring& package) override { changed.push_back(package); }
+        void onSearchTip(const std::wstring&) override {}
+        std::vector<std::wstring> changed;
+    } changes;
+    games_->setDelegate(&changes);
+    notices_[0].confirm();
+    EXPECT_EQ(nullptr, games_->find(L"io.appium.settings", 0));
+    EXPECT_EQ(std::vector<std::wstring>{L"io.appium.settings"}, changes.changed);
+    notices_.clear();
+    ASSERT_TRUE(list_->addLocalApkTile(L"io.appium.settings", L"设置", apk, L"io.appium.settings.Settings"));
+    list_->onInstallResult(L"io.appium.settings", false);
+    EXPECT_TRUE(notices_.empty()) << "a game added again is retried silently too";
+    games_->setDelegate(nullptr);
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ TEST_F(ZPGameModelTest, InstancesOfAPackageAreSeparateRecordsAndDeletedTogether)
     EXPECT_EQ((std::vector<std::wstring>{L"p.a", L"p.b", L"p.a", L"p.a"}), delegate.changed);
 
     model.find(L"p.a", 3)->status = GameDownloading;
+    delegate.changed.clear();
     EXPECT_EQ(GameDownloading, model.delGame(L"p.a", false));
     EXPECT_TRUE(model.gamesOfPackage(L"p.a").empty());
+    EXPECT_EQ(std::vector<std::wstring>{L"p.a"}, delegate.changed) << "the window hears of the deletion";
     std::vector<GameRecord> left = reload();
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ(L"p.b", left[0].package);

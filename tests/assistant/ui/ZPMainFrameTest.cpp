@@ -23,6 +23,8 @@
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "tests/utility/system/LogWatch.h"
+#include "utility/system/usystem.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +213,17 @@ TEST_F(MainFrameTest, AGameFromTheGameCenterDownloadsInstallsAndStarts) {
 }
 
 TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothing) {
+    test::LogWatch log;
     ASSERT_NO_FATAL_FAILURE(open(true));
+    // Explorer runs unelevated, so an elevated window lets its drops through
+    // the message filter. Wine starts programs elevated and does not enforce
+    // the filter: the log shows the change for the window.
+    ASSERT_TRUE(utility::usystem::isElevated());
+    wchar_t allowed[100] = {};
+    _snwprintf(allowed, 99, L"drops from less privileged programs allowed, window = %p",
+             static_cast<void*>(frame_->GetHWND()));
+    EXPECT_TRUE(log.has(allowed));
+
     // A drop without an APK, and a broken APK.
     std::wstring text = root_ + L"\\notes.txt";
     std::wstring broken = root_ + L"\\broken.apk";
@@ -434,6 +446,18 @@ TEST_F(MainFrameTest, PagesRenderWithTilesAndChineseText) {
                 ASSERT_NE(nullptr, tile);
                 EXPECT_GT(uitest::coloursIn(pixels, w, tile->GetPos()), 8u) << "tile blank";
             }
+            // Nine-grid pictures cover their controls: inside the corners
+            // no pixel shows the window behind the control.
+            const struct {
+                const char* what;
+                windowkit::CControlUI* control;
+            } grids[] = {{"local APK button", find(L"localApkBtn2")}, {"search box", find(L"editSearch")->GetParent()}};
+            for (const auto& grid : grids) {
+                const RECT rc = grid.control->GetPos();
+                const DWORD behind = pixels[static_cast<size_t>((rc.top + rc.bottom) / 2) * w + rc.left - 1];
+                const RECT inside{rc.left + 4, rc.top + 4, rc.right - 4, rc.bottom - 4};
+                EXPECT_EQ(0u, uitest::pixelsOf(pixels, w, inside, behind)) << grid.what;
+            }
         }
         EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + shot.file));
     }
@@ -475,6 +499,49 @@ TEST_F(MainFrameTest, GameAndPackageCentersSwitchToEachOther) {
     EXPECT_TRUE(visible(L"loadingLayout")) << "the game center has not loaded";
     frame_->selectPage(ZPMainFrame::PagePackageCenter);
     EXPECT_FALSE(visible(L"loadingLayout"));
+
+    // Keys go to the page they were typed into (Tab, copy and paste in its
+    // form fields), whichever it is, and to no page when typed elsewhere.
+    const HWND gameHost = frame_->gameCenter().browser()->hostWindow();
+    const HWND packageHost = frame_->packageCenter().browser()->hostWindow();
+    ASSERT_NE(nullptr, gameHost);
+    ASSERT_NE(nullptr, packageHost);
+    EXPECT_EQ(&frame_->gameCenter(), frame_->pageHolding(gameHost));
+    EXPECT_EQ(&frame_->packageCenter(), frame_->pageHolding(packageHost));
+    const HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 50, 20, packageHost, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(&frame_->packageCenter(), frame_->pageHolding(field));
+    EXPECT_EQ(nullptr, frame_->pageHolding(frame_->GetHWND()));
+    EXPECT_EQ(nullptr, frame_->pageHolding(nullptr));
+    DestroyWindow(field);
+}
+
+// The pages' gift codes: a new one replaces the box still open.
+TEST_F(MainFrameTest, GiftCodeBoxesComeOneAtATime) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    auto boxes = [] {
+        std::vector<HWND> found;
+        for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"messagebox_ex", nullptr)) != nullptr;)
+            found.push_back(w);
+        return found;
+    };
+    ASSERT_EQ(S_OK, callExternal(L"showMessagebox", {L"0", L"礼包领取成功", L"CODE-1"}));
+    ASSERT_EQ(1u, boxes().size());
+    ASSERT_EQ(S_OK, callExternal(L"showMessagebox", {L"0", L"礼包领取成功", L"CODE-2"}));
+    LONG id = 0;
+    ASSERT_EQ(S_OK, frame_->packageCenter().getIdOfName(L"showMessagebox", id));
+    ASSERT_EQ(S_OK, frame_->packageCenter().invoke(id, {L"0", L"礼包领取成功", L"CODE-3"}, nullptr));
+    test::pumpFor(200);
+    const std::vector<HWND> open = boxes();
+    ASSERT_EQ(1u, open.size());
+    EXPECT_EQ(frame_->GetHWND(), GetWindow(open[0], GW_OWNER));
+
+    // Closed by the user, the box makes room for the next one.
+    SendMessageW(open[0], WM_CLOSE, 0, 0);
+    test::pumpFor(200);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(S_OK, callExternal(L"showMessagebox", {L"0", L"礼包领取成功", L"CODE-4"}));
+    EXPECT_EQ(1u, boxes().size());
 }
 
 // The recommended list over the feed stand-in: a slow feed keeps the window

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/support/TestSupport.h"
+#include "tests/utility/system/LogWatch.h"
 #include "utility/system/process.h"
 #include "utility/system/usystem.h"
 
@@ -172,6 +173,22 @@ TEST(usystem, ShowWndOnTopRestoresAMinimisedWindow) {
     test::pumpFor(100);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(IsIconic(window));
+    DestroyWindow(window);
+}
+
+// Wine neither enforces the message filter nor checks the window a change
+// names, so the log line with the window is what shows a change was made.
+TEST(usystem, DropsAreLetThroughOnlyToAWindowOfAnElevatedProcess) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"zptest", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    wchar_t line[100] = {};
+    _snwprintf(line, 99, L"drops from less privileged programs allowed, window = %p", static_cast<void*>(window));
+    test::LogWatch log;
+    EXPECT_FALSE(usystem::allowDrops(window, false));
+    EXPECT_FALSE(usystem::allowDrops(nullptr, true));
+    EXPECT_FALSE(log.hasPrefix(L"drops from less privileged programs allowed"));
+    EXPECT_TRUE(usystem::allowDrops(window, true));
+    EXPECT_TRUE(log.has(line));
     DestroyWindow(window);
 }
 
