@@ -12,11 +12,21 @@ export WINEPREFIX="$WINE_TEST_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLL
 # Standard error stays apart: callers compare a program's standard output.
 OUT=$(mktemp)
 ERR=$(mktemp)
-/usr/lib/wine/wine64 "$@" >"$OUT" 2>"$ERR"
+# A GoogleTest program makes this file as it starts and removes it when all
+# its tests have run; one left behind means the program died on the way. A
+# stack overflow ends a program under Wine that way: exit code 0 and not a
+# word on either output.
+UNFINISHED=$(mktemp -u)
+TEST_PREMATURE_EXIT_FILE="Z:$UNFINISHED" /usr/lib/wine/wine64 "$@" >"$OUT" 2>"$ERR"
 CODE=$?
 # A crash ends in Wine's debugger, which can leave the exit code at 0: the
 # crash report on standard error is what tells.
 if [ "$CODE" -eq 0 ] && grep -q '^wine: Unhandled' "$ERR"; then CODE=5; fi
+if [ -e "$UNFINISHED" ]; then
+    echo "wine-run: $1 ended before its tests finished (exit code $CODE)" >>"$ERR"
+    [ "$CODE" -eq 0 ] && CODE=5
+    rm -f "$UNFINISHED"
+fi
 cat "$OUT"
 cat "$ERR" >&2
 rm -f "$OUT" "$ERR"

@@ -95,6 +95,20 @@ protected:
         utility::ufile::makeDir(folder);
         return folder;
     }
+    // A copy of the installer built for game id, beside the setting that
+    // names the API server (the stand-in). The build's channel id is written
+    // first; when that fails ("openID" reads back as the default) the id
+    // comes from the file name, so the channel file is made a folder.
+    std::wstring gameInstaller(const std::wstring& id) {
+        const std::wstring download = test::makeTempDir(L"download");
+        created_.push_back(download);
+        const std::wstring program = download + L"\\zpmkinstall_1.0.13." + id + L".exe";
+        EXPECT_TRUE(CopyFileW((test::binDir() + L"zpmkinstall.exe").c_str(), program.c_str(), FALSE));
+        EXPECT_TRUE(WritePrivateProfileStringW(L"web", L"api", test::WebStub::url(L"").c_str(),
+                                               (download + L"\\setting.ini").c_str()));
+        EXPECT_TRUE(utility::ufile::makeDir(installtest::channelFile()));
+        return program;
+    }
 
     installtest::ProductTraces traces_;
     std::vector<std::wstring> created_;
@@ -227,19 +241,7 @@ TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
     ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml",
                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games><game vmIndex=\"0\" "
                                 "gamename=\"Old\" package=\"com.old\" downloaded=\"1\"/></games>"));
-    // An installer built for game 52013, beside the setting that names the
-    // API server (the stand-in).
-    const std::wstring download = test::makeTempDir(L"download");
-    created_.push_back(download);
-    const std::wstring program = download + L"\\zpmkinstall_1.0.13.52013.exe";
-    ASSERT_TRUE(CopyFileW((test::binDir() + L"zpmkinstall.exe").c_str(), program.c_str(), FALSE));
-    ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", test::WebStub::url(L"").c_str(),
-                                           (download + L"\\setting.ini").c_str()));
-    // The build's channel id is written first; when that fails ("openID"
-    // reads back as the default) the id comes from the file name.
-    ASSERT_TRUE(utility::ufile::makeDir(installtest::channelFile()));
-
-    ASSERT_EQ(0, runInstaller(L"--silence", 60000, program));
+    ASSERT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52013")));
     const auto asked = test::WebStub::receivedBy("getGameInfo2");
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ("/getGameInfo2?appid=52013", asked[0].pathAndQuery);
@@ -251,6 +253,28 @@ TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
     EXPECT_LT(added, list.find("package=\"com.old\""));
     EXPECT_NE(std::string::npos, list.find("gamename=\"\xE4\xB8\x89\xE5\x9B\xBD\xE5\xBF\x97\""));
     test::removeTree(installtest::channelFile());
+}
+
+// The elevated installer parses the server's reply: one nested three million
+// deep is a parse error, the installer ends normally and the list stays.
+TEST_F(InstallerProgramTest, AGameReplyNestedMillionsDeepIsRefusedAndTheInstallerEndsNormally) {
+    const std::wstring folder = registeredFolder(L"deep");
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games><game vmIndex=\"0\" "
+        "gamename=\"Old\" package=\"com.old\" downloaded=\"1\"/></games>";
+    ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml", list));
+    ASSERT_TRUE(test::WebStub::publish("getGameInfo2-52014.json", std::string(3000000, '[')));
+
+    EXPECT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52014")));
+    bool asked = false;
+    for (const auto& r : test::WebStub::receivedBy("getGameInfo2"))
+        asked |= r.pathAndQuery == "/getGameInfo2?appid=52014";
+    EXPECT_TRUE(asked);
+    const std::string after = test::readFile(folder + L"gamelist.xml");
+    EXPECT_NE(std::string::npos, after.find("package=\"com.old\"")) << after;
+    EXPECT_EQ(after.find("<game "), after.rfind("<game ")) << "no game added";
+    test::removeTree(installtest::channelFile());
+    test::WebStub::unpublish("getGameInfo2-52014.json");
 }
 
 TEST_F(InstallerProgramTest, AReadOnlyTargetEndsTheSilentInstallWithAFailureAndNoRegistration) {
