@@ -82,6 +82,7 @@ void run(const std::wstring& commandLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    utility::usystem::restrictLibrarySearch();
     windowkit::CPaintManagerUI::SetInstance(instance);
     windowkit::CPaintManagerUI::SetResourcePath(utility::ufile::applicationDir() + L"install_skin");
     windowkit::CZipResource::Register();
