@@ -86,6 +86,7 @@ int run(InstallArgs& args) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    utility::usystem::restrictLibrarySearch();
     windowkit::CPaintManagerUI::SetInstance(instance);
     windowkit::CPaintManagerUI::SetResourcePath(utility::ufile::applicationDir() + L"install_skin");
     windowkit::CZipResource::Register();

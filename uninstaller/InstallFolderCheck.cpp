@@ -9,9 +9,9 @@
 
 namespace {
 
-const wchar_t kProductKey[] = L"Software\\Morlex\\zpassistant";
-// The programs an install folder holds beside the uninstaller.
-const wchar_t* const kProductFiles[] = {L"zpmarket.exe", L"zputility.dll"};
+// The programs every install folder holds. The registered folder alone
+// proves nothing: HKCU can be changed without elevation.
+const wchar_t* const kProductFiles[] = {L"zpmarket.exe", L"zputility.dll", L"zpmkuninst.exe"};
 
 bool isFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -42,15 +42,6 @@ std::vector<std::wstring> protectedFolders() {
         }
     }
     return folders;
-}
-
-std::wstring registeredInstallDir() {
-    wchar_t value[MAX_PATH * 2] = {};
-    DWORD size = sizeof(value) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CURRENT_USER, kProductKey, L"InstallDir", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return std::wstring();
-    return normalizeFolder(value);
 }
 
 // "X:" and "\\server\share" have nothing above them.
@@ -121,12 +112,9 @@ bool isProductInstallFolder(const std::wstring& folder) {
         uninstlog::log(L"install folder check: [%s] lies in the Windows folder.", candidate.c_str());
         return false;
     }
-    if (samePath(candidate, registeredInstallDir()))
-        return true;
     for (const wchar_t* name : kProductFiles) {
         if (!isFile(candidate + L"\\" + name)) {
-            uninstlog::log(L"install folder check: [%s] is neither the registered install folder nor holds %s.",
-                           candidate.c_str(), name);
+            uninstlog::log(L"install folder check: [%s] does not hold %s.", candidate.c_str(), name);
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "uninstaller/FileCleaner.h"
@@ -26,8 +28,11 @@ public:
     bool prepareUninstall();
     void startFileCleaner(bool async);
 
-    // "%APPDATA%\Morlex\setup\": below it each run stages its copy.
+    // "<program files>\Morlex\setup\": below it each run stages its copy.
     static std::wstring stagingRoot();
+    // Starts the program at path with the parameters as its whole command
+    // line, only when path names the same file as the handle held open.
+    static bool startHeldCopy(HANDLE held, const std::wstring& path, const std::wstring& parameters);
     // The access rights of a staging folder (SDDL).
     static const wchar_t kStagingFolderRights[];
     // A new folder that only SYSTEM and the administrators can write to;

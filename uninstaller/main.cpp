@@ -5,10 +5,12 @@
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/UninstallUI.h"
 #include "uninstaller/UninstallWorker.h"
+#include "utility/system/usystem.h"
 #include "utility/thread/global.h"
 #include "windowkit/UIManager.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
+    utility::usystem::restrictLibrarySearch();
     uninstlog::setFileName(L"zpassistantuninst.log");
     uninstlog::log(L"%s", (L" \r\nunist start ******************************\r\n\r\nrun uninst, command line is " +
                            std::wstring(arguments))

@@ -19,7 +19,7 @@ typedef void(__cdecl* SetRestartExePathFn)(const wchar_t*);
 
 void load() {
     std::wstring path = utility::ufile::applicationDir() + L"crashreport.dll";
-    HMODULE module = LoadLibraryW(path.c_str());
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
         return;
     auto initBugReport = utility::usystem::procAddress<InitBugReportFn>(module, "InitBugReport");

@@ -6,10 +6,12 @@
 
 #include "assistant/app/ZPAssistantImpl.h"
 #include "assistant/ui/ZPSkin.h"
+#include "utility/system/usystem.h"
 #include "utility/thread/global.h"
 #include "windowkit/UIManager.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+    utility::usystem::restrictLibrarySearch();
     ZPSkin::init(instance);
     InitCommonControls();
 

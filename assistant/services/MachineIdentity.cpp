@@ -48,7 +48,7 @@ std::vector<std::string> adapterAddresses() {
     std::vector<std::string> addresses;
     // Asked once per machine, when no identity is stored yet: loaded only for
     // this call, the adapter library costs the later runs no memory.
-    utility::ScopedModule iphlpapi(LoadLibraryW(L"iphlpapi.dll"));
+    utility::ScopedModule iphlpapi(utility::usystem::loadSystemLibrary(L"iphlpapi.dll"));
     auto getAdaptersInfo = utility::usystem::procAddress<decltype(&GetAdaptersInfo)>(iphlpapi.get(), "GetAdaptersInfo");
     if (!getAdaptersInfo) {
         logger::doLog(logger::kError, L"network adapters not listed, error %u", GetLastError());

@@ -57,7 +57,7 @@ int runAsShellUser(const std::wstring& path, const std::wstring& parameters) {
         logger::doLog(logger::kError, L"hPtoken is null");
         return -1;
     }
-    ScopedModule advapi(LoadLibraryW(L"ADVAPI32.dll"));
+    ScopedModule advapi(utility::usystem::loadSystemLibrary(L"ADVAPI32.dll"));
     if (!advapi.get()) {
         logger::doLog(logger::kError, L"no ADVAPI32.dll");
         return -1;

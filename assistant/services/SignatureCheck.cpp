@@ -40,8 +40,8 @@ std::wstring normalised(const std::wstring& text) {
 // checked: linked at start-up they, and the cryptography under them, would
 // stay resident for the whole run, and most runs check nothing.
 struct TrustLibrary {
-    utility::ScopedModule wintrust{LoadLibraryW(L"wintrust.dll")};
-    utility::ScopedModule crypt32{LoadLibraryW(L"crypt32.dll")};
+    utility::ScopedModule wintrust{utility::usystem::loadSystemLibrary(L"wintrust.dll")};
+    utility::ScopedModule crypt32{utility::usystem::loadSystemLibrary(L"crypt32.dll")};
     decltype(&WinVerifyTrust) verifyTrust =
         utility::usystem::procAddress<decltype(&WinVerifyTrust)>(wintrust.get(), "WinVerifyTrust");
     decltype(&WTHelperProvDataFromStateData) provDataFromStateData =

@@ -8,6 +8,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/uninstaller/InstallLayout.h"
+#include "utility/system/ScopedWin.h"
 
 namespace {
 
@@ -18,23 +19,26 @@ protected:
 
 }  // namespace
 
-TEST_F(InstallFolderCheck, AcceptsAFolderWithTheProductsProgramsOrTheRegisteredOne) {
+TEST_F(InstallFolderCheck, AcceptsOnlyAFolderHoldingAllTheProductsPrograms) {
     const std::wstring base = test::makeTempDir(L"guard");
     const std::wstring installed = base + L"\\installed";
     layout::fillInstallFolder(installed);
     EXPECT_TRUE(isProductInstallFolder(installed + L"\\"));
-
-    // The uninstaller alone does not make a folder the product's.
-    const std::wstring unrelated = base + L"\\unrelated";
-    CreateDirectoryW(unrelated.c_str(), nullptr);
-    CopyFileW((test::binDir() + L"zpmkuninst.exe").c_str(), (unrelated + L"\\zpmkuninst.exe").c_str(), FALSE);
-    test::writeFile(unrelated + L"\\zpmarket.exe", "");
-    EXPECT_FALSE(isProductInstallFolder(unrelated));
     EXPECT_FALSE(isProductInstallFolder(base + L"\\missing"));
 
-    // The registered folder counts even after its programs are gone.
-    layout::setString(HKEY_CURRENT_USER, layout::kProductKey, L"InstallDir", unrelated + L"\\");
-    EXPECT_TRUE(isProductInstallFolder(unrelated));
+    // A folder short of any one of the three programs is not the product's,
+    // even when the registry names it: HKCU is writable without elevation.
+    const wchar_t* const programs[] = {L"zpmarket.exe", L"zputility.dll", L"zpmkuninst.exe"};
+    for (const wchar_t* missing : programs) {
+        const std::wstring folder = base + L"\\without " + missing;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* name : programs) {
+            if (name != missing)
+                test::writeFile(folder + L"\\" + name, "");
+        }
+        layout::setString(HKEY_CURRENT_USER, layout::kProductKey, L"InstallDir", folder + L"\\");
+        EXPECT_FALSE(isProductInstallFolder(folder)) << folder;
+    }
 }
 
 TEST_F(InstallFolderCheck, RefusesSystemFoldersEvenWhenRegisteredOrHoldingTheProgramsAbove) {
@@ -115,4 +119,32 @@ TEST(StagingFolder, OnlySystemAndAdministratorsMayWriteIntoIt) {
     LocalFree(admins);
     LocalFree(ownerRights);
     LocalFree(descriptor);
+}
+
+// The copy is held open from the moment it is written; a program put at its
+// path in the meantime (its folder renamed and a new one made) never starts.
+TEST(StagingFolder, StartsTheHeldCopyOnlyWhileItsPathStillNamesIt) {
+    const std::wstring base = test::makeTempDir(L"held");
+    const std::wstring marker = base + L"\\started.txt";
+    auto stage = [](const std::wstring& folder) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (folder + L"\\zpmkuninst.exe").c_str(), FALSE);
+        CopyFileW((test::binDir() + L"zputility.dll").c_str(), (folder + L"\\zputility.dll").c_str(), FALSE);
+    };
+    const std::wstring folder = base + L"\\{GUID}";
+    const std::wstring moved = base + L"\\moved";
+    stage(folder);
+    utility::ScopedHandle held(CreateFileW((folder + L"\\zpmkuninst.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+    stage(folder);
+
+    const std::wstring parameters = L"-delete \"touch:" + marker + L"\"";
+    EXPECT_FALSE(UninstallWorker::startHeldCopy(held.get(), folder + L"\\zpmkuninst.exe", parameters));
+    test::pumpFor(1500);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str())) << "the swapped program ran";
+
+    EXPECT_TRUE(UninstallWorker::startHeldCopy(held.get(), moved + L"\\zpmkuninst.exe", parameters));
+    EXPECT_TRUE(test::pumpUntil([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
 }

@@ -109,7 +109,7 @@ void unregisterAll() {
 }
 
 std::wstring stagingRoot() {
-    return shellFolder(CSIDL_APPDATA) + L"\\Morlex\\setup";
+    return shellFolder(CSIDL_PROGRAM_FILES) + L"\\Morlex\\setup";
 }
 
 int stagedCopies() {
@@ -119,7 +119,7 @@ int stagedCopies() {
         return 0;
     int count = 0;
     do {
-        if (data.cFileName[0] != L'.')
+        if (data.cFileName[0] != L'.' && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             ++count;
     } while (FindNextFileW(find, &data));
     FindClose(find);

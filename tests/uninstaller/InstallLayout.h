@@ -29,8 +29,8 @@ bool keyExists(HKEY root, const wchar_t* key);
 bool valueExists(HKEY root, const wchar_t* key, const wchar_t* value);
 void setString(HKEY root, const wchar_t* key, const wchar_t* value, const std::wstring& data);
 
-// "%APPDATA%\Morlex\setup", where the uninstaller stages its copy, and
-// the number of entries in it (a staged copy that removed itself leaves 0).
+// "<program files>\Morlex\setup", where the uninstaller stages its copy,
+// and the number of folders in it (a staged copy that removed itself leaves 0).
 std::wstring stagingRoot();
 int stagedCopies();
 

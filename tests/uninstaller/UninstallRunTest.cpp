@@ -6,6 +6,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/uninstaller/InstallLayout.h"
+#include "utility/system/ustring.h"
 
 namespace {
 
@@ -126,7 +127,12 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     ASSERT_TRUE(test::startChild(inQuotes(elsewhere + L"\\zpmarket.exe") + L" sleep:60000", assistant));
     ASSERT_EQ(-1, assistant.wait(500)) << "the stand-in assistant runs";
 
+    // The stand-in for a planted ping.exe (below) writes its command line
+    // here; the uninstaller hands the setting down to what it starts.
+    const std::wstring ranExe = base_ + L"\\ping_exe_ran.txt";
+    SetEnvironmentVariableW(L"ZPTEST_CHILD_CMDLINE", ranExe.c_str());
     ASSERT_TRUE(run(install_ + L"\\zpmkuninst.exe", L"", uninstaller));
+    SetEnvironmentVariableW(L"ZPTEST_CHILD_CMDLINE", nullptr);
     HWND window = nullptr;
     ASSERT_TRUE(test::pumpUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 20000));
     test::pumpFor(500);
@@ -142,10 +148,21 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     ASSERT_TRUE(test::pumpUntil([&] { return !exists(install_); }, 30000));
     HWND staged = nullptr;
     ASSERT_TRUE(test::pumpUntil([&] { return (staged = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 10000));
+    // Programs named like the one the clean-up waits with, planted beside the
+    // staged copy's folder: the elevated clean-up must start neither.
+    const std::wstring root = layout::stagingRoot();
+    const std::wstring ranBat = base_ + L"\\ping_bat_ran.txt";
+    ASSERT_TRUE(test::writeFile(root + L"\\ping.bat", "@echo ran> \"" + utility::ustring::toUtf8(ranBat) + "\"\r\n"));
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (root + L"\\ping.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"zputility.dll").c_str(), (root + L"\\zputility.dll").c_str(), FALSE));
     test::pumpFor(500);
     click(staged, 300, 323);  // "确定" of the finish page
     EXPECT_TRUE(test::pumpUntil([] { return FindWindowW(kWindowClass, nullptr) == nullptr; }, 10000));
     EXPECT_TRUE(test::pumpUntil([] { return layout::stagedCopies() == 0; }, 40000)) << "the staged copy stays behind";
+    EXPECT_FALSE(exists(ranBat)) << "the planted ping.bat ran";
+    EXPECT_FALSE(exists(ranExe)) << "the planted ping.exe ran";
+    for (const wchar_t* planted : {L"\\ping.bat", L"\\ping.exe", L"\\zputility.dll"})
+        DeleteFileW((root + planted).c_str());
     expectUninstalled();
     const std::wstring log = uninstallLog();
     EXPECT_NE(std::wstring::npos, log.find(L"uninst, method = 0.")) << log;
@@ -158,6 +175,8 @@ TEST_F(UninstallRun, CopyInAnUnrelatedFolderDeletesNothing) {
     CopyFileW((test::binDir() + L"zpmkuninst.exe").c_str(), (unrelated + L"\\zpmkuninst.exe").c_str(), FALSE);
     ASSERT_TRUE(test::writeFile(unrelated + L"\\keep.txt", "mine"));
     const int stagedBefore = layout::stagedCopies();
+    // An unelevated process may point the registered folder anywhere.
+    layout::setString(HKEY_CURRENT_USER, layout::kProductKey, L"InstallDir", unrelated);
 
     // From its own folder, and as a staged copy told to delete that folder.
     const std::wstring runs[] = {L"-silence", L"-silencedelete -path " + inQuotes(unrelated),

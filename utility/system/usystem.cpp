@@ -80,11 +80,31 @@ std::wstring usystem::getSystemVersion() {
     return L"Windows " + std::to_wstring(major) + L"." + std::to_wstring(minor);
 }
 
+HMODULE usystem::loadSystemLibrary(const wchar_t* name) {
+    wchar_t system[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return nullptr;
+    const std::wstring path = std::wstring(system, n) + L"\\" + name;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void usystem::restrictLibrarySearch() {
+    // Windows 7 has SetDefaultDllDirectories only with its 2011 loader
+    // update; SetDllDirectory("") still takes the current folder out there.
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+    const auto setDefault =
+        procAddress<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        logger::doLog(logger::kError, L"restrictLibrarySearch: no default directories, error = %d", GetLastError());
+    SetDllDirectoryW(L"");
+}
+
 int usystem::openFileDialog(std::wstring& path, HWND owner, const wchar_t* filter) {
     // The dialog library brings the printing system with it (under Wine the
     // print service's client and the cryptography under it): loaded at the
     // first dialog, not at start-up, and kept for later ones.
-    static const HMODULE comdlg = LoadLibraryW(L"comdlg32.dll");
+    static const HMODULE comdlg = loadSystemLibrary(L"comdlg32.dll");
     static const auto getOpenFileName = procAddress<decltype(&GetOpenFileNameW)>(comdlg, "GetOpenFileNameW");
     static const auto extendedError = procAddress<decltype(&CommDlgExtendedError)>(comdlg, "CommDlgExtendedError");
     if (!getOpenFileName || !extendedError) {

@@ -18,6 +18,16 @@ public:
         return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
     }
 
+    // A system library by name, loaded from the system folder with its own
+    // dependencies looked up there first; never from the program's folder,
+    // the current one or PATH. Null when missing.
+    static HMODULE loadSystemLibrary(const wchar_t* name);
+    // Leaves only the system folder (and libraries named by full path) to
+    // the library loads by name that follow. The programs call it first
+    // thing: they run elevated, and the current folder and PATH are the
+    // user's.
+    static void restrictLibrarySearch();
+
     // 64-bit Windows, also when this program runs as a 32-bit process.
     static bool architecture64();
     // The real Windows version, not the one capped for programs without a

@@ -22,7 +22,7 @@ typedef const GLubyte*(WINAPI* GetStringFn)(GLenum);
 // for the whole run it would cost every user its memory for one rarely opened
 // window.
 struct OpenGL {
-    utility::ScopedModule module{LoadLibraryW(L"opengl32.dll")};
+    utility::ScopedModule module{utility::usystem::loadSystemLibrary(L"opengl32.dll")};
     CreateContextFn createContext = utility::usystem::procAddress<CreateContextFn>(module.get(), "wglCreateContext");
     MakeCurrentFn makeCurrent = utility::usystem::procAddress<MakeCurrentFn>(module.get(), "wglMakeCurrent");
     DeleteContextFn deleteContext = utility::usystem::procAddress<DeleteContextFn>(module.get(), "wglDeleteContext");

@@ -192,4 +192,35 @@ TEST(usystem, DropsAreLetThroughOnlyToAWindowOfAnElevatedProcess) {
     DestroyWindow(window);
 }
 
+// A library planted in the current folder under a name the system folder does
+// not have: ordinary loading by name finds it, the system loads never do.
+TEST(usystem, LibraryLoadsByNameNeverReachTheCurrentFolder) {
+    const std::wstring dir = test::makeTempDir(L"planted");
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\crashreport\\crashreport.dll").c_str(),
+                          (dir + L"\\zpplanted.dll").c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.c_str()));
+
+    HMODULE planted = LoadLibraryW(L"zpplanted.dll");
+    EXPECT_NE(nullptr, planted) << "the plant is not found at all";
+    FreeLibrary(planted);
+    EXPECT_EQ(nullptr, usystem::loadSystemLibrary(L"zpplanted.dll"));
+
+    HMODULE wintrust = usystem::loadSystemLibrary(L"wintrust.dll");
+    ASSERT_NE(nullptr, wintrust);
+    wchar_t path[MAX_PATH] = {}, system[MAX_PATH] = {};
+    GetModuleFileNameW(wintrust, path, MAX_PATH);
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp((std::wstring(system) + L"\\wintrust.dll").c_str(), path)) << path;
+    FreeLibrary(wintrust);
+
+    // What each program does first: later loads by name leave the current
+    // folder out as well.
+    usystem::restrictLibrarySearch();
+    EXPECT_EQ(nullptr, LoadLibraryW(L"zpplanted.dll"));
+    SetCurrentDirectoryW(previous);
+    test::removeTree(dir);
+}
+
 }  // namespace
