@@ -2,7 +2,6 @@
 
 #include "installer/IUINotify.h"
 #include "installer/InstallConstants.h"
-#include "installer/InstallFolderRights.h"
 #include "installer/InstallLocation.h"
 #include "installer/ZipExtract.h"
 #include "utility/log/logger.h"
@@ -209,8 +208,6 @@ bool ZPInstallCore::decompress() {
                       static_cast<int>(GetLastError()));
         return false;
     }
-    if (!installrights::prepareInstallFolder(installFolder_))
-        return false;
     const DWORD size = SizeofResource(module, found);
     const int result = extractArchive(LockResource(loaded), size, installFolder_, this);
     if (result != kZipOk) {

@@ -1,5 +1,4 @@
 #include "installer/InstallConstants.h"
-#include "installer/InstallFolderRights.h"
 #include "installer/InstallLocation.h"
 
 #include "tests/installer/InstallTestSupport.h"
@@ -9,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <aclapi.h>
 #include <objbase.h>
-#include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -59,40 +56,6 @@ std::wstring channelValue(const wchar_t* key) {
     wchar_t value[80] = {};
     GetPrivateProfileStringW(L"channel", key, L"", value, 80, installtest::channelFile().c_str());
     return value;
-}
-
-struct Ace {
-    const wchar_t* sid;  // SDDL alias
-    DWORD mask;
-};
-
-// Rights as the installer hands them to the system, entry by entry: allowed
-// entries inherited by files and folders inside, none from above. Wine keeps
-// only mode bits of a folder's rights, so they cannot be read back here.
-void expectRights(const wchar_t* sddl, const std::vector<Ace>& expected) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor, &control, &revision);
-    EXPECT_TRUE(control & SE_DACL_PROTECTED) << sddl;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    ASSERT_NE(nullptr, dacl) << sddl;
-    ASSERT_EQ(expected.size(), static_cast<size_t>(dacl->AceCount)) << sddl;
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
-        PSID sid = nullptr;
-        ASSERT_TRUE(ConvertStringSidToSidW(expected[i].sid, &sid));
-        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType) << sddl << " entry " << i;
-        EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, ace->Header.AceFlags) << sddl << " entry " << i;
-        EXPECT_TRUE(EqualSid(sid, &ace->SidStart)) << sddl << " entry " << i;
-        EXPECT_EQ(expected[i].mask, ace->Mask) << sddl << " entry " << i;
-        LocalFree(sid);
-    }
-    LocalFree(descriptor);
 }
 
 class InstallerProgramTest : public ::testing::Test {
@@ -368,25 +331,4 @@ TEST_F(InstallerProgramTest, ASecondInstallerSaysSoOrFailsWhenSilent) {
     EXPECT_FALSE(installtest::exists(L"C:\\Morlex\\second\\assistant"));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, first.wait(10000));
-}
-
-// Below a drive root every user may create and change files; the programs run
-// elevated from the install folder and load libraries and "setting.ini" from
-// it. Whether the installer makes the folder or finds it, users may only read
-// and run what is inside, but for the game downloads and icons.
-TEST_F(InstallerProgramTest, AFolderOutsideProgramFilesIsWritableByAdministratorsOnly) {
-    const DWORD readRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
-    const DWORD modify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-    expectRights(installrights::kInstallFolderRights,
-                 {{L"SY", FILE_ALL_ACCESS}, {L"BA", FILE_ALL_ACCESS}, {L"BU", readRun}});
-    expectRights(installrights::kDataFolderRights, {{L"SY", FILE_ALL_ACCESS}, {L"BA", FILE_ALL_ACCESS}, {L"BU", modify}});
-
-    // Every folder on the way is made with those rights, the data folders too.
-    freshFolder(L"C:\\Morlex\\rights");
-    const std::wstring made = L"C:\\Morlex\\rights\\assistant\\";
-    installtest::registerFolder(made);
-    ASSERT_EQ(0, runInstaller(L"--silence"));
-    EXPECT_TRUE(installtest::exists(made + L"zpmarket.exe"));
-    EXPECT_TRUE(installtest::exists(made + L"apk"));
-    EXPECT_TRUE(installtest::exists(made + L"imagecache"));
 }
