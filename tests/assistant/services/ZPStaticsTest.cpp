@@ -237,15 +237,16 @@ TEST_F(StaticsTest, ReportsRunningAtStartAndEachIntervalAndEachDownloadOnce) {
         EXPECT_EQ("application/x-www-form-urlencoded", r.contentType);
     }
 
-    // The first report follows the identity by 8 s, the next one the
-    // interval. Each is seen after it was sent, and both waits began after
-    // the start: the times seen from the start cannot be shorter.
+    // The first report follows the identity by 8 s, each next one the
+    // interval. Reports are seen after they were sent, and all were sent
+    // after the start: by this test's clock the fourth cannot be seen sooner
+    // than 8 s and three intervals after the start.
     auto online = waitForReceived("countKTHelperOnline", onlineBefore + 1, 15000);
     ASSERT_EQ(onlineBefore + 1, online.size());
     EXPECT_GE(GetTickCount() - started, 8000u);
-    online = waitForReceived("countKTHelperOnline", onlineBefore + 2, 5000);
-    ASSERT_EQ(onlineBefore + 2, online.size());
-    EXPECT_GE(GetTickCount() - started, 8000u + 1500u);
+    online = waitForReceived("countKTHelperOnline", onlineBefore + 4, 15000);
+    ASSERT_EQ(onlineBefore + 4, online.size());
+    EXPECT_GE(GetTickCount() - started, 8000u + 3 * 1500u);
     for (size_t i = onlineBefore; i < online.size(); ++i) {
         auto query = parseQuery(online[i].pathAndQuery);
         EXPECT_EQ(0u, online[i].pathAndQuery.find("/countKTHelperOnline?pid=zphelper&openID=100&sv=010013&t="));
