@@ -64,7 +64,8 @@ exec 3<&0
 unshare --user --mount --propagation private --pid --fork --kill-child \
     /bin/bash "$0" --inside "$@" <&3 &
 ns=$!
-trap 'kill "$ns" 2>/dev/null' INT TERM
+# The namespace's first process ignores signals: ending unshare ends it.
+trap 'kill -KILL "$ns" 2>/dev/null' INT TERM
 # Root in the namespace is root here; the 64 Ki ids below are the root's users
 # (apt's _apt, the packages' system users).
 until echo '0 0 65536' 2>/dev/null >"/proc/$ns/uid_map"; do

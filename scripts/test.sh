@@ -27,6 +27,8 @@ cd "$BUILD"
 # side by side.
 ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
 
-# The shipped 32-bit build's own tests, under emulation, when the whole set
-# runs (arguments pick x86_64 tests only).
-[ $# -gt 0 ] || bash "$ROOT/scripts/test-i686.sh"
+# The shipped 32-bit build's own tests, under emulation (ZP_I686_LANE=1), when
+# the whole set runs (arguments pick x86_64 tests only).
+if [ $# -eq 0 ] && [ "${ZP_I686_LANE:-0}" = 1 ]; then
+    bash "$ROOT/scripts/test-i686.sh"
+fi
