@@ -5,8 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$ROOT/scripts/setup.sh"
-# The 32-bit build is the shipping one; it cannot run here, so it is compiled
-# without its tests.
+# The 32-bit build is the shipping one, compiled without tests; its tests run
+# in a build of their own at the end (scripts/test-i686.sh).
 bash "$ROOT/scripts/build.sh" i686 -DZP_BUILD_TESTS=OFF
 # The test variant: its assistant has the scenario tests' page-call door.
 bash "$ROOT/scripts/build.sh" x86_64 -DZP_PAGE_CALL_STANDIN=ON
@@ -27,3 +27,9 @@ cd "$BUILD"
 # Programs that share state hold the same ctest RESOURCE_LOCK; the rest run
 # side by side.
 ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
+
+# The shipped 32-bit build's own tests, under emulation (ZP_I686_LANE=1), when
+# the whole set runs (arguments pick x86_64 tests only).
+if [ $# -eq 0 ] && [ "${ZP_I686_LANE:-0}" = 1 ]; then
+    bash "$ROOT/scripts/test-i686.sh"
+fi

@@ -66,9 +66,15 @@ void ZPStatics::stop() {
     reportWorker_.stop(kStopWaitMs);
 }
 
+// Every web request carries the identity; one made without it says so in the
+// log (not ready in time, or no identity could be made on this machine).
 std::wstring ZPStatics::machineId() {
-    if (!identityReady_ || WaitForSingleObject(identityReady_.get(), kIdentityWaitMs) != WAIT_OBJECT_0)
+    bool ready = identityReady_ && WaitForSingleObject(identityReady_.get(), kIdentityWaitMs) == WAIT_OBJECT_0;
+    if (!ready || identity_.empty()) {
+        logger::doLog(logger::kError, L"machine id %s: the request goes without it",
+                      ready ? L"missing" : L"not ready");
         return std::wstring();
+    }
     return identity_;
 }
 

@@ -103,25 +103,35 @@ void registerFolder(const std::wstring& folder) {
     RegCloseKey(key);
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+};
+
+// Enumeration callbacks are stdcall on i686: GCC converts a lambda only to the
+// default convention, so callbacks are plain functions.
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner == s->processId && wcscmp(name, s->className) == 0) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD ms) {
-    struct Search {
-        DWORD processId;
-        const wchar_t* className;
-        HWND found;
-    } search = {processId, className, nullptr};
+    WindowSearch search = {processId, className, nullptr};
     test::pumpUntil([&] {
-        EnumWindows([](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && wcscmp(name, s->className) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&search));
+        EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     }, ms);
     return search.found;

@@ -78,25 +78,27 @@ std::wstring assistantLog() {
     return utility::ufile::appdataDir() + L"\\Morlex2\\log\\zpassistant.log";
 }
 
+struct MainWindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK matchMainWindow(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<MainWindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (owner != s->processId || !IsWindowVisible(window) || std::wstring(title) != kTitle)
+        return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
 // The visible main window of the assistant process; null while there is none.
 HWND mainWindow(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t title[64] = {};
-            GetWindowTextW(window, title, 64);
-            if (owner != s->processId || !IsWindowVisible(window) || std::wstring(title) != kTitle)
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    MainWindowSearch search{processId, nullptr};
+    EnumWindows(matchMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

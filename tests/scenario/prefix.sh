@@ -8,7 +8,7 @@ set -e
 cmd="$1"; prefix="$2"
 [ -n "$prefix" ] || { echo "usage: prefix.sh start|stop PREFIX" >&2; exit 2; }
 here="$(cd "$(dirname "$0")" && pwd)"
-WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1 || true
+WINEPREFIX="$prefix" "${ZP_WINESERVER:-/usr/lib/wine/wineserver}" -k </dev/null >/dev/null 2>&1 || true
 case "$cmd" in
 start)
     rm -rf "$prefix"

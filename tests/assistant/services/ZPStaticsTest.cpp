@@ -12,6 +12,7 @@
 #include "assistant/services/ZPStatics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "tests/utility/system/LogWatch.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 
@@ -135,10 +136,11 @@ TEST_F(StaticsTest, WebSettingsOverrideTheBuiltInValuesAndBadOnesAreRefused) {
 // once; the signature is recomputed here from its definition.
 TEST_F(StaticsTest, LiveQueriesCarryChannelTimeArchitectureAndTheConfiguredKey) {
     setWeb(L"signkey", L"testkey4242");
+    test::LogWatch log;
     DWORD before = GetTickCount();
     std::string common = utility::ustring::toString(webquery::commonQuery());
     std::string signedText = utility::ustring::toString(webquery::signedQuery(L"997"));
-    EXPECT_LT(GetTickCount() - before, 1000u);
+    EXPECT_LT(GetTickCount() - before, 3000u);  // neither waited for the identity
 
     auto query = parseQuery(common);
     EXPECT_EQ(0u, common.find("?pid=zphelper&openID=100&sv=010013&t="));
@@ -147,6 +149,7 @@ TEST_F(StaticsTest, LiveQueriesCarryChannelTimeArchitectureAndTheConfiguredKey) 
     EXPECT_TRUE(arch == "x64" || arch == "x86") << arch;
     EXPECT_EQ("", one(query, "m"));
     EXPECT_EQ(common.size() - 3, common.rfind("&m="));
+    EXPECT_TRUE(log.has(L"machine id not ready: the request goes without it"));
 
     query = parseQuery(signedText);
     std::string time = one(query, "time");

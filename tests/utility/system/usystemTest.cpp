@@ -98,7 +98,10 @@ TEST(usystem, VersionQueriesFollowTheRealWindowsVersion) {
         EXPECT_EQ(c.expected, output);
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-    EXPECT_TRUE(usystem::architecture64());
+    // A 64-bit Windows runs a 64-bit program, or a 32-bit one under WOW64.
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+    EXPECT_EQ(sizeof(void*) == 8 || wow64, usystem::architecture64());
 }
 
 TEST(usystem, OpenUrlOpensOnlyWebAddresses) {

@@ -18,20 +18,19 @@ namespace {
 const wchar_t kWaitText[] = L"\x8BF7\x7B49\x5F85\x6A21\x62DF\x5668\x5B89\x88C5\x5B8C\x6210\xFF01";
 const wchar_t kTitle[] = L"\x63D0\x793A";
 
+BOOL CALLBACK collectBox(HWND hWnd, LPARAM out) {
+    wchar_t name[64] = {};
+    GetClassNameW(hWnd, name, 64);
+    if (wcscmp(name, L"KTPlayerMsgFrame") == 0)
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hWnd);
+    return TRUE;
+}
+
 // Lets the boxes shown so far lay out and paint first.
 std::vector<HWND> openBoxes() {
     test::pumpFor(100);
     std::vector<HWND> boxes;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM out) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(hWnd, name, 64);
-            if (wcscmp(name, L"KTPlayerMsgFrame") == 0)
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(hWnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&boxes));
+    EnumThreadWindows(GetCurrentThreadId(), collectBox, reinterpret_cast<LPARAM>(&boxes));
     return boxes;
 }
 
