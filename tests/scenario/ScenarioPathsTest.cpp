@@ -79,7 +79,7 @@ std::wstring apkPathIn(const std::wstring& listPath, const std::wstring& package
     const utility::XmlElement* root = doc.rootElement();
     for (int i = 0; i < root->childCount(); ++i) {
         if (root->child(i)->attribute(L"package") == package)
-            return root->child(i)->attribute(L"apkpath");
+            return std::wstring(root->child(i)->attribute(L"apkpath"));
     }
     return std::wstring();
 }
