@@ -79,7 +79,7 @@ std::wstring apkPathIn(const std::wstring& listPath, const std::wstring& package
     const utility::XmlElement* root = doc.rootElement();
     for (int i = 0; i < root->childCount(); ++i) {
         if (root->child(i)->attribute(L"package") == package)
-            return root->child(i)->attribute(L"apkpath");
+            return std::wstring(root->child(i)->attribute(L"apkpath"));
     }
     return std::wstring();
 }
@@ -206,7 +206,8 @@ TEST_F(ScenarioPaths, AnApkOpenedThroughTheShellReachesTheGameListAndTheEmulator
 // assistant hands it over: it updates that folder without a window and
 // starts the assistant there again.
 TEST_F(ScenarioPaths, AnUpdateIsHandedOverToThatFolder) {
-    ASSERT_TRUE(test::writeFile(folder_ + L"zputility.dll", "damaged by a broken update"));
+    // A file the running assistant does not hold open.
+    ASSERT_TRUE(test::writeFile(folder_ + L"apk_icon.ico", "damaged by a broken update"));
     {
         installtest::OwnedChild updater;
         ASSERT_TRUE(test::startChild(inQuotes(test::binDir() + L"zpmkinstall.exe") + L" --path=\"" + folder_ + L"\\\"",
@@ -214,7 +215,7 @@ TEST_F(ScenarioPaths, AnUpdateIsHandedOverToThatFolder) {
         ASSERT_EQ(0, updater.wait(120000)) << "the update failed or waits";
     }
     EXPECT_TRUE(w.assistantEnded(10000)) << "the running assistant was not ended for the update";
-    EXPECT_EQ(test::readFile(installtest::payloadDir() + L"zputility.dll"), test::readFile(folder_ + L"zputility.dll"));
+    EXPECT_EQ(test::readFile(installtest::payloadDir() + L"apk_icon.ico"), test::readFile(folder_ + L"apk_icon.ico"));
     const std::wstring log = readLog(installerLog());
     EXPECT_TRUE(contains(log, L"from update"));
     EXPECT_FALSE(contains(log, L"ignored"));

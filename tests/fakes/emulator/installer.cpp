@@ -28,24 +28,19 @@ std::wstring env(const wchar_t* name) {
     return n > 0 && n < MAX_PATH ? value : L"";
 }
 
-std::string ansi(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
+// Written as a real installer does, through the wide API: the folder may hold
+// letters of no ANSI code page.
+bool setString(HKEY key, const wchar_t* name, const std::wstring& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-bool writeKey(const wchar_t* path, const std::string& version, const std::wstring& dir) {
+bool writeKey(const wchar_t* path, const std::wstring& version, const std::wstring& dir) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return false;
-    std::string folder = ansi(dir);
-    bool ok = RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
-                             static_cast<DWORD>(version.size() + 1)) == ERROR_SUCCESS &&
-              RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                             static_cast<DWORD>(folder.size() + 1)) == ERROR_SUCCESS;
+    bool ok = setString(key, L"Version", version) && setString(key, L"InstallDir", dir);
     RegCloseKey(key);
     return ok;
 }
@@ -113,8 +108,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     WritePrivateProfileStringW(L"control", L"kind", kind.c_str(), (dir + L"\\fakestate.ini").c_str());
 
-    bool ok = kind == L"one"   ? writeKey(kFirstKey, "1.5.2", dir)
-              : kind == L"two" ? writeKey(kSecondKey, "2.0.35", dir)
-                               : writeKey(kSecondKey, "2.1.0", dir);
+    bool ok = kind == L"one"   ? writeKey(kFirstKey, L"1.5.2", dir)
+              : kind == L"two" ? writeKey(kSecondKey, L"2.0.35", dir)
+                               : writeKey(kSecondKey, L"2.1.0", dir);
     return ok ? 0 : 5;
 }
