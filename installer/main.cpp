@@ -26,6 +26,29 @@ namespace {
 
 const wchar_t kInstanceMutex[] = L"{FD298827-F5DF-4FB7-9B79-3A77F0BE59F0}";
 
+BOOL CALLBACK findVisibleWindow(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// Runs the messages of a box shown on its own until it is gone, whichever way
+// it went: its buttons, its close button, or Escape, which answers nothing.
+void runUntilBoxCloses() {
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!windowkit::CPaintManagerUI::TranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        bool shown = false;
+        EnumThreadWindows(GetCurrentThreadId(), findVisibleWindow, reinterpret_cast<LPARAM>(&shown));
+        if (!shown)
+            break;
+    }
+}
+
 void openLog() {
     const std::wstring folder = utility::ufile::appdataDir() + L"\\Morlex\\assistant\\log";
     utility::ufile::makeDir(folder);
@@ -48,9 +71,8 @@ int run(InstallArgs& args) {
             logger::doLog(logger::kError, L"unattended install failed: another installer is running");
             return kInstallFailed;
         }
-        auto quit = [] { PostQuitMessage(0); };
-        msg::showMessageBox(nullptr, texts::kAlreadyRunning, texts::kInstallError, msg::okButton(quit), quit);
-        windowkit::CPaintManagerUI::MessageLoop();
+        msg::showMessageBox(nullptr, texts::kAlreadyRunning, texts::kInstallError, msg::okButton(nullptr));
+        runUntilBoxCloses();
         return 0;
     }
 

@@ -655,9 +655,11 @@ TEST_F(Scenario, UninstallTakesTheProductAway) {
     EXPECT_NE(-1, w.assistant->wait(10000)) << "the assistant still runs";
     w.assistant.reset();
 
+    // The staged copy removes the entries and the shortcuts after the files.
+    const std::wstring shortcut = installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk";
+    EXPECT_TRUE(test::pumpUntil([&] { return !installtest::exists(shortcut); }, 30000)) << "the shortcut stays";
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir"));
     EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"DisplayName"));
-    EXPECT_FALSE(installtest::exists(installtest::shellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kTitle + L".lnk"));
     EXPECT_FALSE(readUtf16(uninstallLog).empty());
     EXPECT_TRUE(installtest::exists(w.emulatorFolder + L"\\zpplayer.exe"));
     EXPECT_NE(std::wstring::npos, w.instancePackages().find(kCenterPackage));

@@ -131,19 +131,6 @@ void MessageBoxWindow::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
-bool MessageBoxWindow::ResponseDefaultKeyEvent(WPARAM wParam) {
-    // Escape answers as the close button does: whoever waits on the box
-    // (a program that only runs for it, too) hears of it.
-    if (wParam == VK_ESCAPE && m_closeCallback) {
-        const HWND hWnd = m_hWnd;
-        m_closeCallback();
-        // The callback may have taken the box down with its owner.
-        if (!IsWindow(hWnd))
-            return true;
-    }
-    return WindowImplBase::ResponseDefaultKeyEvent(wParam);
-}
-
 bool MessageBoxWindow::isTextOpen(const std::wstring& text) {
     return openTexts().count(text) != 0;
 }

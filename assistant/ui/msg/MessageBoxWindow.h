@@ -48,7 +48,6 @@ protected:
     windowkit::UILIB_RESOURCETYPE GetResourceType() const override { return windowkit::UILIB_ZIPRESOURCE; }
     LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(s_resourceId); }
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-    bool ResponseDefaultKeyEvent(WPARAM wParam) override;
 
 private:
     void releaseOwner();
