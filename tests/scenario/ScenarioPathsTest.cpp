@@ -246,9 +246,11 @@ TEST_F(ScenarioPaths, TheSilentUninstallLeavesNothingThatNamesARemovedProgram) {
     }
     ASSERT_TRUE(test::pumpUntil([&] { return !installtest::exists(folder_); }, 60000)) << "the install folder stays";
     EXPECT_TRUE(w.assistantEnded(10000)) << "the assistant still runs";
-    // The staged copy removes the entries after the files.
+    // The staged copy removes the entries after the files, the uninstall
+    // entry last.
     EXPECT_TRUE(test::pumpUntil(
-        [&] { return installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr).empty(); }, 30000));
+        [&] { return installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"UninstallString").empty(); },
+        30000));
 
     EXPECT_EQ(std::vector<std::wstring>(), classesNaming(folder_));
     EXPECT_EQ(L"", installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
@@ -256,7 +258,6 @@ TEST_F(ScenarioPaths, TheSilentUninstallLeavesNothingThatNamesARemovedProgram) {
                                            nullptr));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, runKey, L"zpmarket"));
     EXPECT_EQ(L"", installtest::readString(HKEY_CURRENT_USER, runKey, L"MorlexAssistant"));
-    EXPECT_EQ(L"", installtest::readString(HKEY_LOCAL_MACHINE, kUninstallRegKey, L"UninstallString"));
     // The user's own: the downloaded APK and the assistant's log.
     EXPECT_TRUE(installtest::exists(w.apk));
     EXPECT_TRUE(installtest::exists(assistantLog()));
