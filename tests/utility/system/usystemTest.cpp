@@ -199,7 +199,7 @@ TEST(usystem, DropsAreLetThroughOnlyToAWindowOfAnElevatedProcess) {
 // not have: ordinary loading by name finds it, the system loads never do.
 TEST(usystem, LibraryLoadsByNameNeverReachTheCurrentFolder) {
     const std::wstring dir = test::makeTempDir(L"planted");
-    ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\crashreport\\crashreport.dll").c_str(),
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\fakes\\crashreport\\crashreport.dll").c_str(),
                           (dir + L"\\zpplanted.dll").c_str(), FALSE));
     wchar_t previous[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, previous);
