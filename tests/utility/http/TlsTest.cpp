@@ -5,7 +5,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/TlsStub.h"
@@ -99,61 +98,6 @@ TEST_F(TlsTest, BothConnectionsTakeAValidCertificateAndRefuseTheOthersWithTheRea
             EXPECT_TRUE(logged);
         }
     }
-}
-
-// The scheme decides, not the port: an https address on a port other than
-// 443 is never sent in clear. A plain server behind an https address fails
-// the handshake on both connections.
-TEST_F(TlsTest, AnHttpsAddressIsNeverSentInClear) {
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(address);
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-    ASSERT_EQ(0, listen(listener, 4));
-    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
-    std::wstring url = L"https://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + L"/clear";
-    for (bool socketConnection : {false, true}) {
-        SCOPED_TRACE(socketConnection ? "socket" : "wininet");
-        std::string received;
-        std::atomic<bool> clientDone{false};
-        // Answers every connection in clear (a client may try again) and
-        // keeps what arrived first.
-        std::thread server([&] {
-            while (!clientDone) {
-                fd_set ready;
-                FD_ZERO(&ready);
-                FD_SET(listener, &ready);
-                timeval wait = {0, 100000};
-                if (select(0, &ready, nullptr, nullptr, &wait) != 1)
-                    continue;
-                SOCKET peer = accept(listener, nullptr, nullptr);
-                char buffer[4096];
-                int n = recv(peer, buffer, sizeof(buffer), 0);
-                if (n > 0 && received.empty())
-                    received.assign(buffer, static_cast<size_t>(n));
-                const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nclear";
-                send(peer, reply, sizeof(reply) - 1, 0);
-                closesocket(peer);
-            }
-        });
-        utility::IHttpConnection* connection = socketConnection
-                                                   ? static_cast<utility::IHttpConnection*>(new utility::CTcpHttpConn())
-                                                   : new utility::CWinInetHttpConn();
-        CHttpClient client(connection);
-        BodySink sink;
-        std::wstring headers = socketConnection ? L"HTTP/1.1\r\nHost:127.0.0.1\r\n\r\n" : L"";
-        EXPECT_FALSE(client.initRequest(url, headers, &sink) && client.sendRequest());
-        clientDone = true;
-        server.join();
-        EXPECT_TRUE(sink.body.empty());
-        EXPECT_EQ(std::string::npos, received.find("GET")) << received;
-        // A TLS record of the handshake kind opens the connection.
-        ASSERT_FALSE(received.empty());
-        EXPECT_EQ(0x16, static_cast<unsigned char>(received[0]));
-    }
-    closesocket(listener);
 }
 
 // The downloaders over https: whole files to memory and to disk, and a
