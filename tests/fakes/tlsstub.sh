@@ -6,7 +6,8 @@
 #   valid       signed by the test CA, for 127.0.0.1 and localhost
 #   wronghost   signed by the test CA, for another host name only
 #   expired     signed by the test CA, valid in 2020 only
-#   selfsigned  for 127.0.0.1, signed by itself
+#   selfsigned  for 127.0.0.1 and localhost, signed by itself
+#   unknownca   for 127.0.0.1 and localhost, signed by a CA nobody trusts
 # The CA goes to STATE_DIR/ca.der; the fixture "tlsstub" adds it to the test
 # prefix's machine root store (tests/helpers/addroot.cpp). The ports are
 # written to STATE_DIR/port.<name>; STATE_DIR/root/tls.bin is a 300 KB body.
@@ -72,6 +73,14 @@ CNF
     server_cert wronghost other.example "DNS:other.example" -days 30
     server_cert expired 127.0.0.1 "IP:127.0.0.1,DNS:localhost" \
         -startdate 20200101000000Z -enddate 20201231000000Z
+    # The unknown CA signs directly, without a database.
+    quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem -days 30 \
+        -subj "/CN=Morlex Unknown CA" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
+    quiet openssl req -newkey rsa:2048 -nodes -keyout unknownca.key -out unknownca.csr -subj "/CN=127.0.0.1"
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n' >unknownca.ext
+    quiet openssl x509 -req -in unknownca.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial -days 30 \
+        -extfile unknownca.ext -out unknownca.pem
     quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.pem -days 30 \
         -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost"
 
@@ -83,7 +92,7 @@ CNF
     chmod 644 "$dir/root/tls.bin"
 
     servers=""
-    for name in valid wronghost expired selfsigned; do
+    for name in valid wronghost expired selfsigned unknownca; do
         port=$(free_port)
         echo "$port" >"$dir/port.$name"
         servers="$servers

@@ -7,7 +7,8 @@ namespace test {
 
 // The TLS stand-in (tests/fakes/tlsstub.sh) that ctest's "tlsstub" fixture
 // starts; ZP_TLSSTUB_DIR names its state folder (a Linux path). Each server
-// has a certificate of its own: "valid", "wronghost", "expired", "selfsigned".
+// has a certificate of its own: "valid", "wronghost", "expired", "selfsigned",
+// "unknownca".
 class TlsStub {
 public:
     static int port(const char* server);

@@ -50,6 +50,10 @@ const wchar_t* certificateErrorName(DWORD error) {
         return L"ERROR_INTERNET_SEC_INVALID_CERT";
     case ERROR_INTERNET_SEC_CERT_ERRORS:
         return L"ERROR_INTERNET_SEC_CERT_ERRORS";
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+        return L"ERROR_INTERNET_SEC_CERT_REV_FAILED";
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+        return L"ERROR_INTERNET_SEC_CERT_NO_REV";
     default:
         return nullptr;
     }

@@ -52,13 +52,19 @@ struct CertificateCase {
     const char* server;
     DWORD error;  // 0: the certificate is good
     const wchar_t* name;
+    DWORD wininetError;  // where WinINet names it otherwise
+    const wchar_t* wininetName;
 };
 
 const CertificateCase kCertificateCases[] = {
-    {"valid", 0, nullptr},
-    {"wronghost", ERROR_INTERNET_SEC_CERT_CN_INVALID, L"ERROR_INTERNET_SEC_CERT_CN_INVALID"},
-    {"expired", ERROR_INTERNET_SEC_CERT_DATE_INVALID, L"ERROR_INTERNET_SEC_CERT_DATE_INVALID"},
-    {"selfsigned", ERROR_INTERNET_INVALID_CA, L"ERROR_INTERNET_INVALID_CA"},
+    {"valid", 0, nullptr, 0, nullptr},
+    {"wronghost", ERROR_INTERNET_SEC_CERT_CN_INVALID, L"ERROR_INTERNET_SEC_CERT_CN_INVALID", 0, nullptr},
+    {"expired", ERROR_INTERNET_SEC_CERT_DATE_INVALID, L"ERROR_INTERNET_SEC_CERT_DATE_INVALID", 0, nullptr},
+    {"selfsigned", ERROR_INTERNET_INVALID_CA, L"ERROR_INTERNET_INVALID_CA", 0, nullptr},
+    // Wine's WinINet reports a chain that ends below an untrusted root as a
+    // failed revocation check; Windows says ERROR_INTERNET_INVALID_CA.
+    {"unknownca", ERROR_INTERNET_INVALID_CA, L"ERROR_INTERNET_INVALID_CA", ERROR_INTERNET_SEC_CERT_REV_FAILED,
+     L"ERROR_INTERNET_SEC_CERT_REV_FAILED"},
 };
 
 // Both connection kinds take a certificate of the test CA for the host and
@@ -82,19 +88,25 @@ TEST_F(TlsTest, BothConnectionsTakeAValidCertificateAndRefuseTheOthersWithTheRea
             test::LogWatch log;
             bool done = client.initRequest(test::TlsStub::url(c.server, L"/tls.bin?kind=report"), headers, &sink) &&
                         client.sendRequest();
-            bool logged = c.name && log.hasPrefix(L"certificate of localhost refused: " + std::wstring(c.name));
+            DWORD error = c.error;
+            const wchar_t* name = c.name;
+            if (!socketConnection && c.wininetError) {
+                error = c.wininetError;
+                name = c.wininetName;
+            }
+            bool logged = name && log.hasPrefix(L"certificate of localhost refused: " + std::wstring(name));
             printf("TLS %-10s %-8s -> %s (onError %d, lasterror %d)%s\n", c.server,
                    socketConnection ? "socket" : "wininet", done ? "downloaded" : "refused", sink.errorCode,
                    sink.systemError, logged ? ", reason logged" : "");
-            EXPECT_EQ(c.error == 0, done);
-            if (c.error == 0) {
+            EXPECT_EQ(error == 0, done);
+            if (error == 0) {
                 EXPECT_TRUE(sink.body == source);
                 continue;
             }
             EXPECT_TRUE(sink.body.empty());
             // WinINet checks the certificate when it sends, the socket when it connects.
             EXPECT_EQ(socketConnection ? CHttpClient::kErrorConnect : CHttpClient::kErrorSend, sink.errorCode);
-            EXPECT_EQ(static_cast<int>(c.error), sink.systemError);
+            EXPECT_EQ(static_cast<int>(error), sink.systemError);
             EXPECT_TRUE(logged);
         }
     }
