@@ -2,7 +2,8 @@
 # Starts or stops the TLS stand-in for ctest fixtures: nginx (Debian's
 # nginx-light) serving STATE_DIR/root over https, one port per certificate,
 # made fresh with openssl on each start by a test CA that is made once per
-# state folder (a new CA each run would pile up roots of one name):
+# state folder (a new CA each run would pile up roots of one name); the keys
+# too are made once, RSA keys being slow to make on a busy machine:
 #   valid       signed by the test CA, for 127.0.0.1 and localhost
 #   wronghost   signed by the test CA, for another host name only
 #   expired     signed by the test CA, valid in 2020 only
@@ -36,9 +37,12 @@ start)
     pki="$dir/pki"
     cd "$pki"
     quiet() { "$@" >/dev/null 2>&1 || { echo "tlsstub: $* failed" >&2; "$@" >&2; exit 1; }; }
+    for name in ca valid wronghost expired selfsigned other-ca unknownca; do
+        [ -f $name.key ] || quiet openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out $name.key
+    done
 
     if [ ! -f ca.pem ] || ! openssl x509 -in ca.pem -noout -checkend 86400 >/dev/null; then
-        quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 3650 \
+        quiet openssl req -x509 -key ca.key -out ca.pem -days 3650 \
             -subj "/CN=Morlex Test Root CA" \
             -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
     fi
@@ -65,7 +69,7 @@ CNF
     # name CN SAN [openssl ca date options]
     server_cert() {
         name=$1 cn=$2 san=$3; shift 3
-        quiet openssl req -newkey rsa:2048 -nodes -keyout "$name.key" -out "$name.csr" -subj "/CN=$cn" \
+        quiet openssl req -new -key "$name.key" -out "$name.csr" -subj "/CN=$cn" \
             -addext "subjectAltName=$san" -addext extendedKeyUsage=serverAuth
         quiet openssl ca -batch -config ca.cnf -notext -in "$name.csr" -out "$name.pem" "$@"
     }
@@ -74,14 +78,14 @@ CNF
     server_cert expired 127.0.0.1 "IP:127.0.0.1,DNS:localhost" \
         -startdate 20200101000000Z -enddate 20201231000000Z
     # The unknown CA signs directly, without a database.
-    quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem -days 30 \
+    quiet openssl req -x509 -key other-ca.key -out other-ca.pem -days 30 \
         -subj "/CN=Morlex Unknown CA" \
         -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
-    quiet openssl req -newkey rsa:2048 -nodes -keyout unknownca.key -out unknownca.csr -subj "/CN=127.0.0.1"
+    quiet openssl req -new -key unknownca.key -out unknownca.csr -subj "/CN=127.0.0.1"
     printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n' >unknownca.ext
     quiet openssl x509 -req -in unknownca.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial -days 30 \
         -extfile unknownca.ext -out unknownca.pem
-    quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.pem -days 30 \
+    quiet openssl req -x509 -key selfsigned.key -out selfsigned.pem -days 30 \
         -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost"
 
     # Bytes that differ at every offset of a short period.
