@@ -31,9 +31,9 @@ ZPStatics& ZPStatics::instance() {
     return statics;
 }
 
-// Both reports go over a plain socket: stop can cut a hanging request at once by
-// closing it, where a blocked WinINet call may keep its thread until the bounded
-// stop has to kill it.
+// Both reports go over a socket, with TLS for an https server: stop can cut a
+// hanging request at once by closing it, where a blocked WinINet call may keep
+// its thread until the bounded stop has to kill it.
 ZPStatics::ZPStatics() : onlineClient_(new utility::CTcpHttpConn()), reportClient_(new utility::CTcpHttpConn()) {}
 
 ZPStatics::~ZPStatics() {

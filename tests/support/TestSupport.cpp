@@ -2,8 +2,11 @@
 
 #include <ctype.h>
 #include <shellapi.h>
+#include <stdlib.h>
 
 #include <vector>
+
+#include "utility/system/ustring.h"
 
 namespace test {
 
@@ -68,6 +71,15 @@ size_t countOf(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+std::wstring linuxDirOf(const char* variable) {
+    const char* dir = getenv(variable);
+    std::wstring path = L"Z:" + utility::ustring::toWString(dir ? dir : "");
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
 }
 
 std::string readFile(const std::wstring& path) {

@@ -35,6 +35,10 @@ std::string readFile(const std::wstring& path);
 size_t countOf(const std::string& text, const std::string& what);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 
+// The Linux folder an environment variable names, as Wine shows it on drive
+// Z:, without a trailing backslash.
+std::wstring linuxDirOf(const char* variable);
+
 // Folder of the test program (and of every built program), with a backslash.
 std::wstring binDir();
 

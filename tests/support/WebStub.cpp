@@ -10,14 +10,8 @@
 namespace test {
 
 namespace {
-// The Linux folder as seen through Wine's Z: drive.
 std::wstring stateDir() {
-    const char* dir = getenv("ZP_WEBSTUB_DIR");
-    std::wstring path = L"Z:" + utility::ustring::toWString(dir ? dir : "");
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
+    return linuxDirOf("ZP_WEBSTUB_DIR");
 }
 }  // namespace
 
