@@ -1,5 +1,6 @@
 #include "assistant/ui/ZPImageControl.h"
 #include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/IconLoader.h"
 
 #include "tests/assistant/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
