@@ -13,25 +13,9 @@
 
 #include <string>
 
+#include "tests/bench/processwindow.h"
+
 namespace {
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK findWindow(HWND hWnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hWnd, &owner);
-    wchar_t name[128] = {};
-    GetClassNameW(hWnd, name, 128);
-    if (owner == search->processId && wcscmp(name, L"assistantMainWindow") == 0 && IsWindowVisible(hWnd)) {
-        search->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 LONGLONG fileSize(const wchar_t* path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -102,16 +86,15 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return 3;
-    Search search{pi.dwProcessId, nullptr};
+    HWND window = nullptr;
     double windowMs = -1;
     double trayMs = -1;
     // Up to ten minutes: a large library on a busy machine takes a while.
     for (int i = 0; trayMs < 0 && msSince(start, frequency) < 600000; ++i) {
         if (windowMs < 0) {
-            search.found = nullptr;
-            EnumWindows(&findWindow, reinterpret_cast<LPARAM>(&search));
+            window = visibleWindowOf(pi.dwProcessId, L"assistantMainWindow");
             // Visible and no region left to paint: the first picture is up.
-            if (search.found && !GetUpdateRect(search.found, nullptr, FALSE))
+            if (window && !GetUpdateRect(window, nullptr, FALSE))
                 windowMs = msSince(start, frequency);
         }
         if (i % 10 == 0 && logHas(log, logStart, L"\tinit tray icon"))
@@ -128,8 +111,8 @@ int wmain(int argc, wchar_t** argv) {
                counters.PeakWorkingSetSize / 1048576.0, threadCount(pi.dwProcessId));
         result = 0;
     }
-    if (search.found)
-        PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
