@@ -56,6 +56,10 @@ std::vector<std::string> WebStub::rangesOf(const std::string& name) {
     return ranges;
 }
 
+int WebStub::mostInFlight(const std::string& group) {
+    return atoi(readFile(stateDir() + L"\\root\\mostInFlight-" + utility::ustring::toWString(group)).c_str());
+}
+
 std::vector<WebStub::Received> WebStub::receivedBy(const std::string& name) {
     std::vector<std::string> lines;
     utility::ustring::split(lines, readFile(stateDir() + L"\\received.log"), "\n");

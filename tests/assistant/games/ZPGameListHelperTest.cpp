@@ -5,6 +5,7 @@
 #include "assistant/games/ZPGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/ui/ZPImageControl.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char kPage[] =
-    "<VerticalLayout name='gameListLayout'><Container name='gameList' height='110'>"
+    "<VerticalLayout name='gameListLayout' vscrollbar='true'><Container name='gameList' height='110'>"
     "<Container name='gameItemAddLayout' float='true' pos='0,0,106,110'/></Container></VerticalLayout>";
 
 struct Notice {
@@ -106,6 +107,51 @@ TEST_F(GameListTest, TilesSitSixToARowBeforeTheAddTile) {
     list_->removeTile(L"com.game2");
     EXPECT_TRUE((RECT{600, 0, 706, 110}) == placed(list_->addTile()));
     EXPECT_EQ(110, list_->list()->GetFixedHeight());
+}
+
+// A large library has tiles for the rows in view only (the page is 400 high:
+// rows 0 to 3); scrolling makes the rows that come into view, with their
+// cached icons, and lets idle tiles that left it go, but not one at work.
+TEST_F(GameListTest, ALargeLibraryHasTilesForTheRowsInViewOnly) {
+    addRecords(1000);
+    const std::string picture = test::readFile(ZP_FIXTURE_DIR L"..\\..\\skins\\assistant\\app_icon.png");
+    ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.game601"), picture));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(1000, list_->tileCount());
+    EXPECT_EQ(166 * 130 + 110, list_->list()->GetFixedHeight());
+    EXPECT_TRUE((RECT{480, 166 * 130, 586, 166 * 130 + 110}) == placed(list_->addTile()));
+    EXPECT_EQ(24 + 1, list_->list()->GetCount()) << "24 tiles and the add tile";
+    EXPECT_NE(nullptr, list_->tile(L"com.game23"));
+    EXPECT_EQ(nullptr, list_->tile(L"com.game24"));
+    list_->tile(L"com.game1")->setSelected(true);
+
+    auto* page = static_cast<windowkit::CContainerUI*>(host_.find(L"gameListLayout"));
+    ASSERT_TRUE(test::pumpUntil([&] { return page->GetScrollRange().cy > 0; }, 5000));
+    page->SetScrollPos(SIZE{0, 100 * 130});
+    ZPGameItemContainer* shown = list_->tile(L"com.game601");
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE((RECT{120, 100 * 130, 226, 100 * 130 + 110}) == tileAt(L"com.game601"));
+    EXPECT_EQ(L"游戏601", shown->label()->nameLabel()->GetText());
+    auto* icon = static_cast<ZPImageControl*>(shown->FindControlByName(L"gameIcon"));
+    EXPECT_NE(nullptr, icon->image()) << "a cached icon is there when its tile is shown";
+    EXPECT_EQ(nullptr, static_cast<ZPImageControl*>(list_->tile(L"com.game600")->FindControlByName(L"gameIcon"))
+                           ->image());
+    ASSERT_TRUE(test::pumpUntil([&] { return list_->tile(L"com.game0") == nullptr; }, 5000));
+    EXPECT_NE(nullptr, list_->tile(L"com.game1")) << "the selected tile stays";
+    EXPECT_EQ(24 + 1 + 1, list_->list()->GetCount());
+
+    // Back at the top the tiles are made again from their records.
+    page->SetScrollPos(SIZE{0, 0});
+    ASSERT_NE(nullptr, list_->tile(L"com.game0"));
+    EXPECT_EQ(L"游戏0", list_->tile(L"com.game0")->label()->nameLabel()->GetText());
+    EXPECT_TRUE(test::pumpUntil([&] { return list_->tile(L"com.game601") == nullptr; }, 5000));
+    EXPECT_EQ(24 + 1, list_->list()->GetCount());
+
+    // A game out of view that is acted upon gets its tile.
+    list_->onTileClick(L"com.game999");
+    EXPECT_NE(nullptr, list_->tile(L"com.game999"));
+    IconCache::instance().clear();
+    DeleteFileW(IconCache::iconPath(L"com.game601").c_str());
 }
 
 TEST_F(GameListTest, ProgressIsShownAtMostOnceASecondButTheEndAlways) {
