@@ -4,7 +4,7 @@
 //   ref   the reference: a minimal WinINet client reading 1 MB per call
 //   file  CHttpDownloader::download2file (WinINet)
 //   ex    CHttpDownloaderEx (WinINet, on its own worker thread)
-//   game  the resumable ZPDownloader (PATH + ".tmp", flush, final move)
+//   game  the resumable ZPDownloader (PATH + ".tmp", final move)
 //   tcp   CHttpClient over CTcpHttpConn, written to the file
 #include <windows.h>
 #include <wininet.h>
