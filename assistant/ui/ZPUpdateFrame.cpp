@@ -104,7 +104,7 @@ void ZPUpdateFrame::Notify(TNotifyUI& msg) {
 }
 
 // The updater is ready only once download2file has answered: the whole body
-// is on disk, flushed and closed under its final name. It must then pass the
+// is written and closed under its final name. It must then pass the
 // check every downloaded program passes; one that fails is deleted, logged
 // and shown to the user, who may fetch it again: fetching it again at once
 // would most likely give the same file.

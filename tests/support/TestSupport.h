@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -14,6 +15,9 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 // Runs the message loop for the given time.
 void pumpFor(DWORD ms);
+
+// The names of this process's threads now (empty for an unnamed one).
+std::vector<std::wstring> threadNames();
 
 // A new empty folder below the temp folder, without a trailing backslash.
 std::wstring makeTempDir(const std::wstring& tag);
