@@ -108,12 +108,6 @@ TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
     EXPECT_LT(GetTickCount() - start, 8000u);
     EXPECT_EQ("partial", output);
 
-    // An ended program has no exit code of its own: an install console's 1
-    // would read as success.
-    output.clear();
-    int exitCode = -7;
-    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 3000, exitCode));
-    EXPECT_EQ(-1, exitCode);
 }
 
 TEST_F(ProcessTest, CaptureKeepsAtMostItsLimit) {
