@@ -1,6 +1,9 @@
 #include "assistant/emulator/ZPPlayerCoreBase.h"
 
+#include <cctype>
+
 #include "assistant/emulator/AndroidNames.h"
+#include "assistant/emulator/InstallReasons.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -80,8 +83,16 @@ bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool s
                           L"\" --wait" + (shown ? L" --show" : L" --hide");
     if (shown)
         return process::execute(console_, params, false, 0);
+    installFailure_.clear();
+    std::string output;
     int exitCode = -1;
-    return process::execute(console_, params, false, kInstallWaitMs, exitCode) && exitCode == 1;
+    bool ran = process::execute(process::commandLine(console_, params), output, kInstallWaitMs, exitCode);
+    if (ran && exitCode == 1)
+        return true;
+    installFailure_ = installreasons::failureCode(output);
+    if (!installFailure_.empty())
+        logger::doLog(logger::kError, L"install apk refused by the emulator, reason = %s", installFailure_.c_str());
+    return false;
 }
 
 bool ZPPlayerCoreBase::installApkToPlayer(int index, const std::wstring& apkPath) {
@@ -146,6 +157,19 @@ int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std
     }
     logger::doLog(logger::kPerf, L"start app error = %d", result);
     return result;
+}
+
+std::string ZPPlayerCoreBase::cpuAbis() {
+    std::string output;
+    if (!adbCommand(0, L" shell getprop ro.product.cpu.abilist", output))
+        return std::string();
+    utility::ustring::trim(output);
+    // Anything but a list of ABI names (a shell's complaint, say) tells nothing.
+    for (char c : output) {
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != ',')
+            return std::string();
+    }
+    return output;
 }
 
 bool ZPPlayerCoreBase::isPackageInstalled(const std::wstring& package) {

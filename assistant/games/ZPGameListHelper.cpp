@@ -4,6 +4,7 @@
 #include <set>
 
 #include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/InstallReasons.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
@@ -286,8 +287,10 @@ void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
         found->onInstalled();
         return;
     }
+    // A refusal with a reason would only be repeated.
     IPlayerCore* driver = player_.driver();
-    if (record && !found->installRetried() && driver && driver->playerRunning(0)) {
+    if (record && player_.installFailure(package).empty() && !found->installRetried() && driver &&
+        driver->playerRunning(0)) {
         found->setInstallRetried();
         logger::doLog(logger::kPerf, L"install apk failed, but try");
         driver->startPlayer(0);
@@ -303,10 +306,11 @@ void ZPGameListHelper::showInstallFailure(const std::wstring& package) {
     const std::wstring name = record ? record->gamename : package;
     const std::wstring apk = games_.apkPath(package);
     const bool apkThere = !apk.empty() && utility::ufile::pathFileExist(apk);
-    const std::wstring text = L"【" + name +
-                              (apkThere && name.find(L"辅助") == std::wstring::npos
-                                   ? L"】安装失败！请尝试从【澄枫游戏中心】安装。"
-                                   : L"】安装失败！请尝试退出相关安全软件（如360、电脑管家等）后重新安装。");
+    const std::wstring generic = L"【" + name +
+                                 (apkThere && name.find(L"辅助") == std::wstring::npos
+                                      ? L"】安装失败！请尝试从【澄枫游戏中心】安装。"
+                                      : L"】安装失败！请尝试退出相关安全软件（如360、电脑管家等）后重新安装。");
+    const std::wstring text = installreasons::failureMessage(name, player_.installFailure(package), generic);
     if (!notice)
         return;
     notice(text, L"出错提示", [this, package] {

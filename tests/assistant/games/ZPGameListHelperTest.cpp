@@ -352,4 +352,48 @@ TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {
     games_->setDelegate(nullptr);
 }
 
+// The emulator's reason reaches the message, and a refusal with a reason is
+// not retried even while the emulator runs.
+TEST_F(GameListTest, ARefusedInstallSaysWhyWithoutARetry) {
+    const std::wstring emulator = root_ + L"\\emu";
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emulator));
+    ASSERT_NO_FATAL_FAILURE(open());
+    struct Forwarder : IPlayerDelegate {
+        void onPlayerChecked(int) override {}
+        void onPlayerUrl(const std::wstring&) override {}
+        void onApkInstalled(const std::wstring& package, bool success) override {
+            list->onInstallResult(package, success);
+        }
+        void onPlayerAdded(int) override {}
+        ZPGameListHelper* list = nullptr;
+    } delegate;
+    delegate.list = list_.get();
+    player_.start(&delegate);
+    player_.driver()->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return player_.driver()->playerRunning(0); }, 10000));
+    const std::wstring apk = std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
+
+    struct Case {
+        const wchar_t* code;
+        const wchar_t* text;
+    } cases[] = {
+        {L"INSTALL_FAILED_VERSION_DOWNGRADE", L"【设置】安装失败：模拟器中已装有更新的版本，请先在模拟器中卸载它再安装。"},
+        {L"INSTALL_FAILED_DEXOPT", L"【设置】安装失败！请尝试从【澄枫游戏中心】安装。（错误代码：INSTALL_FAILED_DEXOPT）"},
+    };
+    size_t installs = 0;
+    for (const Case& c : cases) {
+        test::setFakeState(emulator, L"control", L"installapk.failure", c.code);
+        notices_.clear();
+        ASSERT_TRUE(list_->addLocalApkTile(L"io.appium.settings", L"设置", apk, L"io.appium.settings.Settings"));
+        ASSERT_TRUE(test::pumpUntil([&] { return !notices_.empty(); }, 30000)) << c.code;
+        test::pumpFor(500);
+        ASSERT_EQ(1u, notices_.size());
+        EXPECT_EQ(c.text, notices_[0].text);
+        EXPECT_EQ(L"出错提示", notices_[0].title);
+        EXPECT_EQ(++installs, test::countOf(test::readFile(test::fakeCallsPath(emulator)), "installapk --index 0"))
+            << "no retry";
+        notices_[0].confirm();
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Stand-in for adb:
 //   -s 127.0.0.1:PORT|emulator-PORT shell am start -n PKG/ACTIVITY
 //   -s 127.0.0.1:PORT|emulator-PORT shell pm list packages
+//   -s 127.0.0.1:PORT|emulator-PORT shell getprop ro.product.cpu.abilist
 //   kill-server
 // An address names instance (PORT - 5555) / 2 or (PORT - 5554) / 2; an
 // instance that does not run is answered with "error: device ... not found".
@@ -70,9 +71,11 @@ int wmain(int argc, wchar_t** argv) {
               wcscmp(argv[6], L"-n") == 0;
     bool pm = argc == 7 && wcscmp(argv[4], L"pm") == 0 && wcscmp(argv[5], L"list") == 0 &&
               wcscmp(argv[6], L"packages") == 0;
-    fakeBeginCommand(L"adb.exe", am ? L"am" : L"pm", arguments);
+    bool getprop = argc == 6 && wcscmp(argv[4], L"getprop") == 0;
+    const wchar_t* command = am ? L"am" : getprop ? L"getprop" : L"pm";
+    fakeBeginCommand(L"adb.exe", command, arguments);
     FakeState state;
-    std::wstring exitCode = state.get(L"control", (am ? L"am" : L"pm") + std::wstring(L".exit"));
+    std::wstring exitCode = state.get(L"control", command + std::wstring(L".exit"));
     if (!exitCode.empty())
         return _wtoi(exitCode.c_str());
 
@@ -85,6 +88,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (am)
         return startActivity(state, index, argv[7]);
+    if (getprop) {
+        // An unknown property prints an empty line, as on Android before 5.0.
+        if (wcscmp(argv[5], L"ro.product.cpu.abilist") == 0)
+            fakePrint(narrow(state.get(L"control", L"abilist")));
+        fakePrint("\r\n");
+        return 0;
+    }
     if (pm) {
         for (const FakePackage& p : parsePackages(state.get(FakeState::instance(index), L"packages")))
             fakePrint("package:" + p.name + "\r\n");

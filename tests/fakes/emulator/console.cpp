@@ -99,6 +99,11 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"installapk") {
         if (!hasFlag(argc, argv, L"--wait"))
             return 2;
+        std::wstring failure = state.get(L"control", L"installapk.failure");
+        if (!failure.empty()) {
+            fakePrint("Failure [" + std::string(failure.begin(), failure.end()) + "]\r\n");
+            return 0;
+        }
         return install(state, index, option(argc, argv, L"--filename"));
     }
     if (command == L"uninstallapk") {
