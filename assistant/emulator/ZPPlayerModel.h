@@ -62,6 +62,7 @@ private:
     void threadProcDownloadVersion();
     void threadProcInstallPlayer(std::wstring installerPath);
     void threadProcInstallApk();
+    bool installBundle(const std::wstring& bundlePath, const std::wstring& package);
     void threadProcRunApp();
     void threadProcAddPlayer();
 
