@@ -15,6 +15,8 @@ public:
     std::wstring playerDir() const override;
     bool playerRunning(int index) override;
     void startPlayer(int index) override;
+    bool installApks(const std::vector<std::wstring>& apkPaths, const std::vector<std::wstring>& obbPaths,
+                     const std::wstring& package) override;
     bool installApkToPlayer(int index, const std::wstring& apkPath) override;
     std::wstring installFailure() const override { return installFailure_; }
     std::string cpuAbis() override;

@@ -5,6 +5,7 @@
 
 #include "assistant/app/Preferences.h"
 #include "assistant/emulator/AndroidNames.h"
+#include "assistant/emulator/ApkBundle.h"
 #include "assistant/emulator/IPlayerCore.h"
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/InstallReasons.h"
@@ -138,6 +139,8 @@ void ZPPlayerModel::threadProcInstallApk() {
         std::wstring failure;
         if (!androidnames::isValidPackage(package)) {
             logger::doLog(logger::kError, L"install apk refused package = %s", package.c_str());
+        } else if (ApkBundle::isBundlePath(path)) {
+            success = installBundle(path, package);
         } else {
             if (path != target) {
                 utility::ufile::makeDir(utility::ufile::applicationDir() + L"apk");
@@ -182,6 +185,17 @@ bool ZPPlayerModel::abisMismatch(const std::wstring& apkPath) {
 std::wstring ZPPlayerModel::installFailure(const std::wstring& package) const {
     auto found = installFailures_.find(package);
     return found == installFailures_.end() ? std::wstring() : found->second;
+}
+
+// The bundle is unpacked for the install only; the library keeps the bundle.
+bool ZPPlayerModel::installBundle(const std::wstring& bundlePath, const std::wstring& package) {
+    ApkBundle bundle;
+    std::wstring folder = ApkBundle::scratchFolder();
+    bool success = bundle.unpack(bundlePath, folder, true) &&
+                   driver_->installApks(bundle.apkPaths(), bundle.obbPaths(), package);
+    if (utility::ufile::pathFileExist(folder))
+        utility::ufile::removeDir(folder);
+    return success;
 }
 
 void ZPPlayerModel::runApp(int index, const std::wstring& package, const std::wstring& activity) {

@@ -68,6 +68,7 @@ private:
     void threadProcInstallApk();
     // Whether the APK's native code suits none of the running emulator's ABIs.
     bool abisMismatch(const std::wstring& apkPath);
+    bool installBundle(const std::wstring& bundlePath, const std::wstring& package);
     void threadProcRunApp();
     void threadProcAddPlayer();
 

@@ -513,7 +513,7 @@ void ZPMainFrame::addWebGame(const std::wstring& package, const std::wstring& ga
 
 void ZPMainFrame::addLocalApk() {
     std::wstring path;
-    if (utility::usystem::openFileDialog(path, m_hWnd, L"APK文件(*.apk)\0*.apk\0\0") < 0 || path.empty())
+    if (utility::usystem::openFileDialog(path, m_hWnd, L"APK文件(*.apk;*.xapk;*.apks;*.apkm)\0*.apk;*.xapk;*.apks;*.apkm\0\0") < 0 || path.empty())
         return;
     if (!playerReady()) {
         showPlayerNotReady();

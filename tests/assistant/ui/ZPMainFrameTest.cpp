@@ -24,6 +24,7 @@
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "tests/tools/ZipBuilder.h"
 #include "tests/utility/system/LogWatch.h"
 #include "utility/system/ustring.h"
 #include "utility/system/usystem.h"
@@ -265,6 +266,38 @@ TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothin
     EXPECT_FALSE(visible(L"noGamePage"));
     EXPECT_TRUE(visible(L"localApkBtn2"));
     EXPECT_EQ(2u, notices_.size());
+}
+
+// A dropped xapk: its base APK names the game, its splits install together,
+// and the library keeps the bundle as the game's file.
+TEST_F(MainFrameTest, ADroppedBundleInstallsWholeAndTheLibraryKeepsTheBundle) {
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    auto entry = [](const char* name, const std::string& data) {
+        test::ZipBuilderEntry e;
+        e.name = name;
+        e.data = data;
+        return e;
+    };
+    const std::wstring bundle = root_ + L"\\Appium Settings.xapk";
+    ASSERT_TRUE(test::writeFile(
+        bundle, test::buildZip({entry("manifest.json", R"({"package_name": "io.appium.settings", "split_apks": [
+                                          {"file": "io.appium.settings.apk", "id": "base"},
+                                          {"file": "split_config.xxhdpi.apk", "id": "config.xxhdpi"}]})"),
+                                entry("io.appium.settings.apk", test::readFile(fixtureApk())),
+                                entry("split_config.xxhdpi.apk",
+                                      test::readFile(std::wstring(ZP_FIXTURE_DIR) +
+                                                     L"apk\\splits\\split_config.xxhdpi.apk"))})));
+    drop({bundle});
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            const GameRecord* r = games_->find(kPackage, 0);
+            return r && r->status == GameReady;
+        },
+        60000));
+    EXPECT_EQ(bundle, games_->find(kPackage, 0)->apkpath);
+    EXPECT_EQ(L"io.appium.settings.apk|split_config.xxhdpi.apk",
+              test::fakeState(emulator_, L"instance0", L"installmultiple"));
+    EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances) {

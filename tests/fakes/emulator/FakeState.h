@@ -19,9 +19,11 @@
 //               adb.stuck=1            "am start" answers "device not found" until kill-server
 //               am.output=TEXT         "am start" prints TEXT instead (\n for a line end)
 //   [instanceN] exists=1, running=1, packages=PKG/ACTIVITY|PKG/ACTIVITY, foreground=PKG
+//               installmultiple=APK|APK   file names of the last install-multiple
+//               pushed=REMOTE:SIZE|...    every file adb pushed, with its size
 //
 // COMMAND is isrunning, launch, installapk, uninstallapk, add, player, am, pm,
-// getprop or kill-server. Every run is appended to "fakecalls.log" beside the tools,
+// getprop, install-multiple, push or kill-server. Every run is appended to "fakecalls.log" beside the tools,
 // one line "TOOL ARGUMENTS".
 class FakeState {
 public:

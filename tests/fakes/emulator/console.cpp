@@ -53,15 +53,8 @@ int install(FakeState& state, int index, const std::wstring& apk) {
         return 0;
     }
     state.set(FakeState::instance(index), L"running", L"1");
-    std::vector<FakePackage> packages = parsePackages(state.get(FakeState::instance(index), L"packages"));
-    for (auto it = packages.begin(); it != packages.end(); ++it) {
-        if (it->name == package) {
-            packages.erase(it);
-            break;
-        }
-    }
-    packages.push_back({package, activity});
-    state.set(FakeState::instance(index), L"packages", joinPackages(packages));
+    state.set(FakeState::instance(index), L"packages",
+              withPackage(state.get(FakeState::instance(index), L"packages"), {package, activity}));
     return state.getInt(L"control", L"installapk.late") == 1 ? 0 : 1;
 }
 

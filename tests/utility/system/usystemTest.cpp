@@ -46,6 +46,9 @@ TEST(usystem, QueryDragFilesSortsApksFromOthersInDropOrder) {
         {{L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}, {},
          {L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}},
         {{L"C:\\中文\\游戏.apk"}, {L"C:\\中文\\游戏.apk"}, {}},
+        // Split-APK bundles come in with the APKs.
+        {{L"C:\\g\\a.xapk", L"C:\\g\\b.APKS", L"C:\\g\\c.apkm", L"C:\\g\\d.xapk.txt", L"C:\\g\\e.apkx"},
+         {L"C:\\g\\a.xapk", L"C:\\g\\b.APKS", L"C:\\g\\c.apkm"}, {L"C:\\g\\d.xapk.txt", L"C:\\g\\e.apkx"}},
     };
     for (const Case& c : cases) {
         HDROP drop = makeDrop(c.dropped);
