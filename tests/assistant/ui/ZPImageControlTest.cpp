@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tlhelp32.h>
 
 #include <memory>
 #include <vector>
@@ -47,28 +46,17 @@ protected:
     std::string picture;
 };
 
-int threadsOfThisProcess() {
-    int count = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
-
 }  // namespace
 
 TEST_F(ZPImageControlDownload, CachedIconIsShownWithoutADownload) {
     ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.zp.cached"), picture));
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/cached_icon.png"), L"com.zp.cached");
     EXPECT_NE(nullptr, control.image());
     // A download runs on a thread of its own, started by setImage: with none
     // started, no request can come later.
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_TRUE(test::WebStub::rangesOf("cached_icon.png").empty());
 }
 
@@ -103,20 +91,20 @@ TEST_F(ZPImageControlDownload, FailedOrBrokenDownloadsLeaveNoIcon) {
 }
 
 TEST_F(ZPImageControlDownload, PackageNamesThatAreNoFileNamesAreNotFetched) {
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/escape_icon.png"), L"..\\..\\escape");
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_TRUE(test::WebStub::rangesOf("escape_icon.png").empty());
 }
 
 // Games added from a local APK have no icon address: a library of them must
 // not start a download thread per tile that can only fail.
 TEST_F(ZPImageControlDownload, NoIconAddressStartsNoDownload) {
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(L"", L"com.zp.local");
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_EQ(nullptr, control.image());
 }
 
