@@ -6,12 +6,13 @@
 # rounds. Prints the median MB/s of each and its ratio to curl and to the
 # reference client, and the median processor time of the Windows programs.
 #   bench-http.sh [SIZE_MB] [ROUNDS]      (after scripts/build.sh x86_64)
+# ZP_BENCH_MODES="ref tcp" times only those of the Windows clients.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build/x86_64"
 SIZE_MB="${1:-200}"
 ROUNDS="${2:-5}"
-MODES=(ref file ex game tcp)
+MODES=(${ZP_BENCH_MODES:-ref file ex game tcp})
 BENCH="$BUILD/bin/zpbench_http.exe"
 [ -f "$BENCH" ] || { echo "build first: scripts/build.sh x86_64" >&2; exit 1; }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
@@ -29,6 +31,7 @@ public:
     }
     bool onData(const char* data, int size) override {
         body.append(data, static_cast<size_t>(size));
+        arrivals.push_back(GetTickCount());
         chunks++;
         return true;
     }
@@ -38,6 +41,7 @@ public:
     int length = 0;
     int status = 0;
     std::string body;
+    std::vector<DWORD> arrivals;
     std::atomic<int> chunks{0};
     int completes = 0;
 };
@@ -185,6 +189,21 @@ TEST_P(HttpClientTest, EndRequestFromAnotherThreadStopsTheReadWithError19) {
     EXPECT_FALSE(result);
     EXPECT_EQ(std::vector<int>{CHttpClient::kErrorRead}, sink.errors);
     EXPECT_EQ(0, sink.completes);
+}
+
+// A WinINet read returns only with a full buffer; on a slow link (about
+// 160 KB/s here) the read size must follow the link, so data keeps arriving.
+TEST_P(HttpClientTest, ASlowLinkStillBringsDataEverySecond) {
+    RecordingSink sink;
+    DWORD last = GetTickCount();
+    ASSERT_TRUE(get(L"/client.bin?delay=100&slow=" + std::to_wstring(static_cast<int>(GetParam())), sink));
+    EXPECT_TRUE(sink.body == source_);
+    DWORD longest = 0;
+    for (DWORD arrival : sink.arrivals) {
+        longest = std::max(longest, arrival - last);
+        last = arrival;
+    }
+    EXPECT_LT(longest, 1000u);
 }
 
 TEST_P(HttpClientTest, TotalSizeIsTheContentLengthOfA2xxReply) {

@@ -47,8 +47,10 @@ TEST_F(ProcessTest, BuildsTheQuotedFileWithOptionalParameters) {
 
 TEST_F(ProcessTest, DeliversEveryExitCodeWithTrue) {
     for (int code : {0, 1, 42}) {
+        test::LogWatch log;
         int exitCode = -7;
-        EXPECT_TRUE(process::execute(child(), L"exit:" + std::to_wstring(code), false, 30000, exitCode));
+        EXPECT_TRUE(process::execute(child(), L"exit:" + std::to_wstring(code), false, 30000, exitCode))
+            << testing::PrintToString(log.messages());
         EXPECT_EQ(code, exitCode);
     }
 }
