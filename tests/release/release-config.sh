@@ -3,15 +3,19 @@
 # only, no build) as a release, with the example release configuration and
 # with copies of it that each spoil one value. The example configures and
 # its values reach the programs' compile definitions; every spoiled copy is
-# refused with a message that names the fault.
+# refused with a message that names the fault, and so is the example in the
+# test variant.
 set -eu
 src=$1 toolchain=$2 dir=$3
 example="$src/cmake/release-example.txt"
 rm -rf "$dir"
 mkdir -p "$dir"
+# configure CONFIG [cmake arguments]
 configure() {
+    config=$1
+    shift
     cmake -S "$src" -B "$dir/build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DZP_BUILD_TESTS=OFF -DZP_RELEASE_CONFIG="$1" >"$dir/out.txt" 2>&1
+        -DZP_BUILD_TESTS=OFF -DZP_RELEASE_CONFIG="$config" "$@" >"$dir/out.txt" 2>&1
 }
 
 if ! configure "$example"; then
@@ -72,5 +76,17 @@ ZP_PUBLISHERS|-|ZP_PUBLISHERS is missing
 ZP_PUBLISHERS|ZP_PUBLISHERS=${good}00|is not a certificate thumbprint
 ZP_SITE_DOMAIN|ZP_SITE_DOMIAN=example.com|unknown key ZP_SITE_DOMIAN
 CASES
+# Nor is a release ever the test variant that takes page calls from any program.
+rm -rf "$dir/build"
+if configure "$example" -DZP_PAGE_CALL_STANDIN=ON; then
+    echo "FAIL: accepted: a release with the page-call stand-in"
+    failures=$((failures + 1))
+elif ! grep -qF "turn ZP_PAGE_CALL_STANDIN off" "$dir/out.txt"; then
+    echo "FAIL: the page-call stand-in refused without a reason"
+    cat "$dir/out.txt"
+    failures=$((failures + 1))
+else
+    echo "refused: a release with the page-call stand-in"
+fi
 [ "$failures" -eq 0 ] || exit 1
 rm -rf "$dir"
