@@ -46,13 +46,15 @@ std::vector<wchar_t> writable(const std::wstring& text) {
 }
 
 // The extended start-up attributes: the process to start the program under
-// and the one handle it may inherit. Empty (get() null) when neither is given.
+// and the one handle it may inherit. No list (get() null) when neither is
+// given.
 class StartAttributes {
 public:
     StartAttributes(HANDLE parent, HANDLE inherited) : parent_(parent), inherited_(inherited) {
         DWORD count = (parent ? 1 : 0) + (inherited ? 1 : 0);
         if (count == 0)
             return;
+        ok_ = false;
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, count, 0, &size);
         buffer_.resize(size);
@@ -60,11 +62,10 @@ public:
         if (!InitializeProcThreadAttributeList(list, count, 0, &size))
             return;
         list_ = list;
-        if ((parent && !UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_,
-                                                  sizeof(parent_), nullptr, nullptr)) ||
-            (inherited && !UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited_,
-                                                     sizeof(inherited_), nullptr, nullptr)))
-            failed_ = true;
+        ok_ = (!parent || UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_,
+                                                    sizeof(parent_), nullptr, nullptr)) &&
+              (!inherited || UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited_,
+                                                       sizeof(inherited_), nullptr, nullptr));
     }
     ~StartAttributes() {
         if (list_)
@@ -73,7 +74,7 @@ public:
     StartAttributes(const StartAttributes&) = delete;
     StartAttributes& operator=(const StartAttributes&) = delete;
 
-    bool failed() const { return failed_ || (!list_ && (parent_ || inherited_)); }
+    bool ok() const { return ok_; }
     LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
 private:
@@ -82,7 +83,7 @@ private:
     HANDLE inherited_;
     std::vector<char> buffer_;
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-    bool failed_ = false;
+    bool ok_ = true;
 };
 
 // Starts commandLine as a child of parent, or of this process when parent is
@@ -97,7 +98,6 @@ HANDLE startProcess(const std::wstring& commandLine, DWORD flags, WORD show, HAN
         return nullptr;
     std::vector<wchar_t> cmd = writable(commandLine);
     STARTUPINFOEXW si = {};
-    si.StartupInfo.cb = sizeof(si);
     si.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     si.StartupInfo.wShowWindow = show;
     if (inherited) {
@@ -110,10 +110,11 @@ HANDLE startProcess(const std::wstring& commandLine, DWORD flags, WORD show, HAN
     {
         StartAttributes attributes(parent, inherited);
         si.lpAttributeList = attributes.get();
+        si.StartupInfo.cb = attributes.get() ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
         if (attributes.get())
             flags |= EXTENDED_STARTUPINFO_PRESENT;
-        started = !attributes.failed() && CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, inherited != nullptr,
-                                                         flags, nullptr, nullptr, &si.StartupInfo, &pi);
+        started = attributes.ok() && CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, inherited != nullptr,
+                                                    flags, nullptr, nullptr, &si.StartupInfo, &pi);
     }
     DWORD error = GetLastError();
     HANDLE copy = nullptr;
