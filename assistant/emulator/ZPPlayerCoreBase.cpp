@@ -4,13 +4,17 @@
 
 #include "assistant/emulator/AndroidNames.h"
 #include "assistant/emulator/InstallReasons.h"
+#include "assistant/services/ShellUser.h"
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 using utility::process;
+using utility::ScopedHandle;
 
 namespace {
 
@@ -45,6 +49,38 @@ std::wstring ZPPlayerCoreBase::playerDir() const {
     return utility::ufile::parentDir(player_);
 }
 
+// The tools live in the emulator's folder, which the desktop user can
+// change: an elevated assistant starts them as that user, as children of the
+// desktop shell, never with its own token. Without a shell (no explorer, or
+// Wine) they start as this process, since refusing would leave the emulator
+// unusable there. Null: start them as this process.
+HANDLE ZPPlayerCoreBase::toolParent() const {
+    if (!utility::usystem::isElevated())
+        return nullptr;
+    HANDLE shell = shelluser::openShellProcess(PROCESS_CREATE_PROCESS | PROCESS_DUP_HANDLE);
+    if (!shell)
+        logger::doLog(logger::kError, L"no desktop shell to start the emulator's tools under, last error = %d",
+                      static_cast<int>(GetLastError()));
+    return shell;
+}
+
+bool ZPPlayerCoreBase::capture(const std::wstring& commandLine, std::string& output, DWORD timeoutMs,
+                               int& exitCode) const {
+    ScopedHandle parent(toolParent());
+    return process::execute(commandLine, output, timeoutMs, exitCode, parent.get());
+}
+
+bool ZPPlayerCoreBase::capture(const std::wstring& commandLine, std::string& output) const {
+    int exitCode = -1;
+    return capture(commandLine, output, process::kCaptureTimeout, exitCode);
+}
+
+bool ZPPlayerCoreBase::launch(const std::wstring& file, const std::wstring& param) const {
+    ScopedHandle parent(toolParent());
+    ScopedHandle child(process::createProcess(file, param, false, parent.get()));
+    return child.get() != nullptr;
+}
+
 // Install folders often contain blanks: tool paths are always quoted.
 std::wstring ZPPlayerCoreBase::quoted(const std::wstring& path) const {
     return L"\"" + path + L"\"";
@@ -53,7 +89,7 @@ std::wstring ZPPlayerCoreBase::quoted(const std::wstring& path) const {
 bool ZPPlayerCoreBase::playerRunning(int index) {
     logger::doLog(logger::kPerf, L"playerRunning index = %d", index);
     std::string output;
-    bool ran = process::execute(quoted(console_) + L" isrunning --index " + number(index), output);
+    bool ran = capture(quoted(console_) + L" isrunning --index " + number(index), output);
     if (ran && output == "running") {
         logger::doLog(logger::kPerf, L"running");
         return true;
@@ -64,11 +100,11 @@ bool ZPPlayerCoreBase::playerRunning(int index) {
 
 void ZPPlayerCoreBase::startPlayer(int index) {
     logger::doLog(logger::kPerf, L"start player index = %d", index);
-    process::execute(console_, L"launch --index " + number(index), false, 0);
+    launch(console_, L"launch --index " + number(index));
 }
 
 void ZPPlayerCoreBase::startPlayerHidden() {
-    process::execute(player_, L"apk=test.apk|show=0", false, 0);
+    launch(player_, L"apk=test.apk|show=0");
 }
 
 std::wstring ZPPlayerCoreBase::vmsInstanceDir(int index) const {
@@ -84,11 +120,11 @@ bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool s
     std::wstring params = L"installapk --index " + number(index) + L" --filename \"" + apkPath +
                           L"\" --wait" + (shown ? L" --show" : L" --hide");
     if (shown)
-        return process::execute(console_, params, false, 0);
+        return launch(console_, params);
     installFailure_.clear();
     std::string output;
     int exitCode = -1;
-    bool ran = process::execute(process::commandLine(console_, params), output, kInstallWaitMs, exitCode);
+    bool ran = capture(process::commandLine(console_, params), output, kInstallWaitMs, exitCode);
     if (ran && exitCode == 1)
         return true;
     installFailure_ = installreasons::failureCode(output);
@@ -153,20 +189,19 @@ void ZPPlayerCoreBase::uninstallApp(int index, const std::wstring& package) {
         logger::doLog(logger::kError, L"uninstallApp refused package = %s", package.c_str());
         return;
     }
-    process::execute(console_, L"uninstallapk --index " + number(index) + L" --packagename " + package,
-                     false, 0);
+    launch(console_, L"uninstallapk --index " + number(index) + L" --packagename " + package);
 }
 
 bool ZPPlayerCoreBase::adbCommand(int index, const std::wstring& command, std::string& output) {
     output.clear();
     std::wstring network = quoted(adb_) + L" -s 127.0.0.1:" + number(5555 + 2 * index) + L" " + command;
-    if (!process::execute(network, output))
+    if (!capture(network, output))
         return false;
     if (!startsWithError(output))
         return true;
     output.clear();
     std::wstring serial = quoted(adb_) + L" -s emulator-" + number(5554 + 2 * index) + L" " + command;
-    return process::execute(serial, output) && !startsWithError(output);
+    return capture(serial, output) && !startsWithError(output);
 }
 
 int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std::wstring& activity) {
@@ -247,7 +282,7 @@ void ZPPlayerCoreBase::addPlayer(int index) {
     std::wstring command = quoted(console_) + L" add --name " + kInstanceNamePrefix + number(index);
     for (int attempt = 0; attempt < kAddPlayerTries; ++attempt) {
         std::string ignored;
-        process::execute(command, ignored);
+        capture(command, ignored);
         if (playerExist(index)) {
             logger::doLog(logger::kPerf, L"add multplayer return.tryTime = %d", attempt);
             return;
@@ -258,5 +293,5 @@ void ZPPlayerCoreBase::addPlayer(int index) {
 void ZPPlayerCoreBase::reStartAdbServer() {
     logger::doLog(logger::kPerf, L"reStartAdbServer");
     std::string ignored;
-    process::execute(quoted(adb_) + L" kill-server", ignored);
+    capture(quoted(adb_) + L" kill-server", ignored);
 }

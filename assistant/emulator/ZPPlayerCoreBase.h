@@ -51,6 +51,14 @@ protected:
     std::wstring vmsInstanceDir(int index) const;
 
 private:
+    // Where the tools are started: the desktop shell process, or null for
+    // this process. The caller closes it.
+    HANDLE toolParent() const;
+    // Runs a tool with its output captured (process::execute).
+    bool capture(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode) const;
+    bool capture(const std::wstring& commandLine, std::string& output) const;
+    // Starts a tool hidden without waiting; true when it was started.
+    bool launch(const std::wstring& file, const std::wstring& param) const;
     // Runs an adb command for the instance, first by network address, then by
     // emulator serial when the first answers "error:".
     bool adbCommand(int index, const std::wstring& command, std::string& output);

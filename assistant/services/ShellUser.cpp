@@ -22,16 +22,21 @@ typedef BOOL(WINAPI* CreateProcessWithTokenWFn)(HANDLE, DWORD, LPCWSTR, LPWSTR, 
 // The shell is the process that owns this session's shell window; the first
 // process that merely carries the name explorer.exe may belong to another
 // user or session.
-HANDLE getShellUserToken() {
+HANDLE openShellProcess(DWORD access) {
     HWND shell = GetShellWindow();
-    if (!shell)
+    if (!shell) {
+        SetLastError(ERROR_NOT_FOUND);
         return nullptr;
+    }
     DWORD processId = 0;
     GetWindowThreadProcessId(shell, &processId);
     if (!processId)
         return nullptr;
+    return OpenProcess(access, FALSE, processId);
+}
 
-    ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+HANDLE getShellUserToken() {
+    ScopedHandle process(openShellProcess(PROCESS_QUERY_INFORMATION));
     if (!process)
         return nullptr;
     HANDLE raw = nullptr;

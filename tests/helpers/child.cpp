@@ -11,6 +11,11 @@
 //                     the mutex already existed (usystem::createMutex)
 //   post:NAME,M,W,L   posts message M with W and L to the channel NAME;
 //                     exit code 1 when there is no such channel
+//   wait:NAME         waits up to a minute for the named event NAME
+//   pipes:PATH        writes the number of pipe handles it holds to PATH
+//   parent            writes the id of the process that started it
+//   shell:MS          registers a window of its own as the session's shell
+//                     window and keeps it for MS; exit code 1 when it can't
 //   version           writes usystem's view of Windows: "NAME vista=0|1 win8=0|1"
 //   exit:N            ends with exit code N
 // With ZPTEST_CHILD_CMDLINE set, it first writes its own command line (UTF-8)
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ParentProcess.h"
 #include "utility/system/WindowIPC.h"
 #include "utility/system/ustring.h"
 #include "utility/system/usystem.h"
@@ -54,6 +60,33 @@ bool spawn(const std::wstring& ms) {
         return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return true;
+}
+
+int pipeHandles() {
+    int count = 0;
+    for (ULONG_PTR value = 4; value < 65536; value += 4) {
+        if (GetFileType(reinterpret_cast<HANDLE>(value)) == FILE_TYPE_PIPE)
+            ++count;
+    }
+    return count;
+}
+
+// Plays the desktop shell: the owner of the session's shell window.
+bool playShell(DWORD ms) {
+    typedef BOOL(WINAPI * SetShellWindowFn)(HWND);
+    auto setShellWindow =
+        utility::usystem::procAddress<SetShellWindowFn>(GetModuleHandleW(L"user32.dll"), "SetShellWindow");
+    HWND window = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!window || !setShellWindow || !setShellWindow(window))
+        return false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(10)) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
     return true;
 }
 
@@ -96,6 +129,18 @@ int wmain(int argc, wchar_t** argv) {
             if (!ipc.open(parts[0]))
                 return 1;
             ipc.post(_wtoi(parts[1].c_str()), _wtoi(parts[2].c_str()), _wtol(parts[3].c_str()));
+        } else if (verb == L"wait") {
+            HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, arg.c_str());
+            if (!event || WaitForSingleObject(event, 60000) != WAIT_OBJECT_0)
+                return 2;
+            CloseHandle(event);
+        } else if (verb == L"pipes") {
+            writeFile(arg, std::to_string(pipeHandles()));
+        } else if (verb == L"parent") {
+            writeTo(STD_OUTPUT_HANDLE, std::to_string(test::parentProcessId()));
+        } else if (verb == L"shell") {
+            if (!playShell(_wtoi(arg.c_str())))
+                return 1;
         } else if (verb == L"version") {
             std::string text = utility::ustring::toUtf8(utility::usystem::getSystemVersion()) +
                                " vista=" + (utility::usystem::greaterVista() ? "1" : "0") +

@@ -8,7 +8,6 @@
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/usystem.h"
-#include "utility/thread/CriticalSection.h"
 
 namespace utility {
 
@@ -46,29 +45,82 @@ std::vector<wchar_t> writable(const std::wstring& text) {
     return out;
 }
 
-// Starts commandLine with write as its standard output and error. Only that
-// one handle is inheritable, and only while the child is being created:
-// the lock keeps two captures from handing each other their pipes.
-HANDLE startWithOutput(const std::wstring& commandLine, HANDLE write) {
-    static CriticalSection lock;
-    std::vector<wchar_t> cmd = writable(commandLine);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdOutput = write;
-    si.hStdError = write;
-    PROCESS_INFORMATION pi = {};
-    BOOL started;
-    {
-        ScopedLock held(lock);
-        SetHandleInformation(write, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                 nullptr, &si, &pi);
-        DWORD error = GetLastError();
-        SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
-        SetLastError(error);
+// The extended start-up attributes: the process to start the program under
+// and the one handle it may inherit. No list (get() null) when neither is
+// given.
+class StartAttributes {
+public:
+    StartAttributes(HANDLE parent, HANDLE inherited) : parent_(parent), inherited_(inherited) {
+        DWORD count = (parent ? 1 : 0) + (inherited ? 1 : 0);
+        if (count == 0)
+            return;
+        ok_ = false;
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+        buffer_.resize(size);
+        auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+        if (!InitializeProcThreadAttributeList(list, count, 0, &size))
+            return;
+        list_ = list;
+        ok_ = (!parent || UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_,
+                                                    sizeof(parent_), nullptr, nullptr)) &&
+              (!inherited || UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited_,
+                                                       sizeof(inherited_), nullptr, nullptr));
     }
+    ~StartAttributes() {
+        if (list_)
+            DeleteProcThreadAttributeList(list_);
+    }
+    StartAttributes(const StartAttributes&) = delete;
+    StartAttributes& operator=(const StartAttributes&) = delete;
+
+    bool ok() const { return ok_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    // The list points at these two values until the program has been created.
+    HANDLE parent_;
+    HANDLE inherited_;
+    std::vector<char> buffer_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    bool ok_ = true;
+};
+
+// Starts commandLine as a child of parent, or of this process when parent is
+// null; a child of another process takes that process's token. When output
+// is given, it becomes the program's standard output and error: a copy of it
+// is made inheritable inside the parent, is the only handle the program
+// inherits, and is closed there again once the program has been created.
+HANDLE startProcess(const std::wstring& commandLine, DWORD flags, WORD show, HANDLE parent, HANDLE output) {
+    HANDLE owner = parent ? parent : GetCurrentProcess();
+    HANDLE inherited = nullptr;
+    if (output && !DuplicateHandle(GetCurrentProcess(), output, owner, &inherited, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    std::vector<wchar_t> cmd = writable(commandLine);
+    STARTUPINFOEXW si = {};
+    si.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    si.StartupInfo.wShowWindow = show;
+    if (inherited) {
+        si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdOutput = inherited;
+        si.StartupInfo.hStdError = inherited;
+    }
+    PROCESS_INFORMATION pi = {};
+    BOOL started = FALSE;
+    {
+        StartAttributes attributes(parent, inherited);
+        si.lpAttributeList = attributes.get();
+        si.StartupInfo.cb = attributes.get() ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+        if (attributes.get())
+            flags |= EXTENDED_STARTUPINFO_PRESENT;
+        started = attributes.ok() && CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, inherited != nullptr,
+                                                    flags, nullptr, nullptr, &si.StartupInfo, &pi);
+    }
+    DWORD error = GetLastError();
+    HANDLE copy = nullptr;
+    if (inherited && DuplicateHandle(owner, inherited, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_CLOSE_SOURCE))
+        CloseHandle(copy);
+    SetLastError(error);
     if (!started)
         return nullptr;
     CloseHandle(pi.hThread);
@@ -82,7 +134,8 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
     return execute(commandLine, output, timeoutMs, exitCode);
 }
 
-bool process::execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode) {
+bool process::execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode,
+                      HANDLE parent) {
     exitCode = -1;
     logger::doLog(logger::kPerf, L"execute cmdline = [%s]", commandLine.c_str());
     HANDLE readEnd = nullptr;
@@ -92,7 +145,7 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
         return false;
     }
     ScopedHandle pipe(readEnd);
-    ScopedHandle child(startWithOutput(commandLine, writeEnd));
+    ScopedHandle child(startProcess(commandLine, CREATE_NO_WINDOW, SW_HIDE, parent, writeEnd));
     DWORD error = GetLastError();
     CloseHandle(writeEnd);  // only the child writes now: its end is our end of file
     if (!child) {
@@ -172,24 +225,17 @@ std::wstring process::commandLine(const std::wstring& file, const std::wstring& 
     return cmd;
 }
 
-HANDLE process::createProcess(const std::wstring& file, const std::wstring& param, bool show) {
+HANDLE process::createProcess(const std::wstring& file, const std::wstring& param, bool show, HANDLE parent) {
     logger::doLog(logger::kPerf, L"createProcess filename = [%s], param = [%s], show = %d", file.c_str(), param.c_str(),
                   show);
-    std::vector<wchar_t> cmd = writable(commandLine(file, param));
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = show ? SW_SHOWNORMAL : SW_HIDE;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &si, &pi)) {
+    HANDLE child = startProcess(commandLine(file, param), CREATE_NEW_CONSOLE, show ? SW_SHOWNORMAL : SW_HIDE, parent,
+                                nullptr);
+    if (!child) {
         DWORD error = GetLastError();
         logger::doLog(logger::kError, L"createProcess failed!!! lastError = %d", error);
         SetLastError(error);
-        return nullptr;
     }
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
+    return child;
 }
 
 bool process::shell(const std::wstring& file, const std::wstring& param, bool runas, bool show) {

@@ -20,8 +20,12 @@ public:
     static bool execute(const std::wstring& commandLine, std::string& output,
                         DWORD timeoutMs = kCaptureTimeout);
     // As above, and exitCode holds the program's exit code; -1 when it was
-    // ended for running too long.
-    static bool execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode);
+    // ended for running too long. parent, when given, is a process opened
+    // with PROCESS_CREATE_PROCESS and PROCESS_DUP_HANDLE: the program is
+    // started as its child and so runs with its token, not with this
+    // process's.
+    static bool execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode,
+                        HANDLE parent = nullptr);
 
     // Starts "file" followed by param, waits up to timeoutMs (0: no wait) and
     // answers true when the program ended, whatever its exit code.
@@ -33,9 +37,11 @@ public:
     // Parameters are passed as they are: callers quote paths themselves.
     static std::wstring commandLine(const std::wstring& file, const std::wstring& param);
 
-    // Starts the program in a new console; the caller owns the returned
-    // process handle. Null on failure.
-    static HANDLE createProcess(const std::wstring& file, const std::wstring& param, bool show);
+    // Starts the program in a new console, as a child of parent when given
+    // (see execute); the caller owns the returned process handle. Null on
+    // failure.
+    static HANDLE createProcess(const std::wstring& file, const std::wstring& param, bool show,
+                                HANDLE parent = nullptr);
 
     // Starts the program through the shell without waiting; elevated when
     // runas is asked on Windows Vista and later.

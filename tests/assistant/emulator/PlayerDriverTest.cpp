@@ -9,6 +9,9 @@
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/utility/system/LogWatch.h"
+#include "utility/system/ScopedWin.h"
+#include "utility/system/process.h"
+#include "utility/system/usystem.h"
 
 namespace {
 
@@ -109,6 +112,46 @@ TEST_F(PlayerDriverTest, InstallsStartsAndReportsEachStartOutcome) {
     set(L"adb.network", L"fail");
     EXPECT_EQ(StartAppStarted, driver->startApp(0, kPackage, kActivity));
     EXPECT_NE(std::string::npos, calls().find("-s emulator-5554  shell am start -n io.appium.settings/"));
+}
+
+// A stand-in for the desktop shell: a process that owns the session's shell
+// window while it lives.
+class ShellStandIn {
+public:
+    ShellStandIn()
+        : process_(utility::process::createProcess(test::binDir() + L"zptest_child.exe", L"shell:120000", false)) {}
+    ~ShellStandIn() {
+        TerminateProcess(process_.get(), 0);
+        WaitForSingleObject(process_.get(), 10000);
+    }
+    DWORD id() const { return GetProcessId(process_.get()); }
+    bool ownsShellWindow() const {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetShellWindow(), &owner);
+        return process_ && owner == id();
+    }
+
+private:
+    utility::ScopedHandle process_;
+};
+
+// The tools come from the user's own folder: an elevated assistant (Wine's
+// token always is) starts them as children of the desktop shell, so that
+// they run with the shell's token; their output and exit codes still arrive.
+TEST_F(PlayerDriverTest, AnElevatedAssistantStartsTheToolsUnderTheDesktopShell) {
+    ASSERT_TRUE(utility::usystem::isElevated());
+    ShellStandIn shell;
+    ASSERT_TRUE(test::pumpUntil([&] { return shell.ownsShellWindow(); }, 10000));
+
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    ASSERT_TRUE(driver);
+    EXPECT_FALSE(driver->playerRunning(0));
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+    EXPECT_TRUE(driver->installApk(fixtureApk(), kPackage));
+    EXPECT_EQ(StartAppStarted, driver->startApp(0, kPackage, kActivity));
+    for (const wchar_t* command : {L"isrunning", L"launch", L"installapk", L"am"})
+        EXPECT_EQ(std::to_wstring(shell.id()), test::fakeState(emuDir_, L"parents", command)) << command;
 }
 
 TEST_F(PlayerDriverTest, AFailedInstallIsCheckedAgainstThePackageList) {

@@ -5,6 +5,8 @@
 #include <io.h>
 #include <vector>
 
+#include "tests/support/ParentProcess.h"
+
 namespace {
 
 std::string readAll(const std::wstring& path, bool& ok) {
@@ -95,6 +97,7 @@ void fakeBeginCommand(const std::wstring& tool, const std::wstring& command, con
             WriteFile(log, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
             CloseHandle(log);
         }
+        state.set(L"parents", command, std::to_wstring(test::parentProcessId()));
         delay = state.getInt(L"control", L"delay") + state.getInt(L"control", L"delay." + command);
     }
     if (delay > 0)

@@ -21,6 +21,7 @@
 //   [instanceN] exists=1, running=1, packages=PKG/ACTIVITY|PKG/ACTIVITY, foreground=PKG
 //               installmultiple=APK|APK   file names of the last install-multiple
 //               pushed=REMOTE:SIZE|...    every file adb pushed, with its size
+//   [parents]   COMMAND=PID            the process that started the command's last run
 //
 // COMMAND is isrunning, launch, installapk, uninstallapk, add, player, am, pm,
 // getprop, install-multiple, push or kill-server. Every run is appended to "fakecalls.log" beside the tools,

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/utility/system/LogWatch.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 
 using utility::process;
@@ -110,6 +111,38 @@ TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
     EXPECT_LT(GetTickCount() - start, 8000u);
     EXPECT_EQ("partial", output);
 
+}
+
+// Started under another process, a program is that process's child, and its
+// output, exit code and time limit work as for a child of our own; the
+// parent is left holding no more pipe handles than before.
+TEST_F(ProcessTest, CaptureUnderAnotherParent) {
+    std::wstring before = dir_ + L"\\before.txt";
+    std::wstring after = dir_ + L"\\after.txt";
+    std::wstring eventName = L"zptest_process_" + std::to_wstring(GetCurrentProcessId());
+    utility::ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    utility::ScopedHandle parent(process::createProcess(
+        child(), L"\"pipes:" + before + L"\" wait:" + eventName + L" \"pipes:" + after + L"\"", false));
+    ASSERT_TRUE(parent);
+
+    std::string output;
+    int exitCode = -7;
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" parent out:,done exit:4", output, 30000, exitCode,
+                                 parent.get()));
+    EXPECT_EQ(std::to_string(GetProcessId(parent.get())) + ",done", output);
+    EXPECT_EQ(4, exitCode);
+
+    output.clear();
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 3000, exitCode,
+                                 parent.get()));
+    EXPECT_LT(GetTickCount() - start, 8000u);
+    EXPECT_EQ("partial", output);
+    EXPECT_EQ(-1, exitCode);
+
+    SetEvent(go.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(parent.get(), 30000));
+    EXPECT_EQ(test::readFile(before), test::readFile(after));
 }
 
 TEST_F(ProcessTest, CaptureKeepsAtMostItsLimit) {
