@@ -147,7 +147,10 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     // destination pixel samples the same source pixel however it is clipped.
     RECT clipBox{};
     const bool clipped = GetClipBox(hDC, &clipBox) != ERROR;
-    static std::vector<Gdiplus::ARGB> scaled;  // painting happens on the window thread only
+    // Painting happens on the window thread only. The scratch stays for the
+    // small repaints of animations; a window-sized one goes after its paint.
+    static std::vector<Gdiplus::ARGB> scaled;
+    const size_t kKeptScratch = 64 * 1024;  // pixels
     std::vector<int> columns;
     auto piece = [&](int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
@@ -188,20 +191,22 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     const int dh = dst.bottom - dst.top;
     if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
         piece(dst.left, dst.top, dw, dh, src.left, src.top, sw, sh);
-        return true;
-    }
-    // Nine-grid: corners keep their size, edges stretch along, the middle
-    // stretches both ways.
-    const int xs[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
-    const int ys[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-    const int xd[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
-    const int yd[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            piece(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row], xs[col], ys[row],
-                  xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+    } else {
+        // Nine-grid: corners keep their size, edges stretch along, the middle
+        // stretches both ways.
+        const int xs[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
+        const int ys[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+        const int xd[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
+        const int yd[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                piece(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row], xs[col], ys[row],
+                      xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+            }
         }
     }
+    if (scaled.capacity() > kKeptScratch)
+        std::vector<Gdiplus::ARGB>().swap(scaled);
     return true;
 }
 
