@@ -113,11 +113,11 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb) {
 }
 
 bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcControl, const TImageInfo& image) {
-    Gdiplus::Bitmap* bitmap = manager ? manager->GetImage(image.file) : nullptr;
-    if (!bitmap)
+    const TPicture* picture = manager ? manager->GetImage(image.file) : nullptr;
+    if (!picture)
         return false;
-    const int imageWidth = static_cast<int>(bitmap->GetWidth());
-    const int imageHeight = static_cast<int>(bitmap->GetHeight());
+    const int imageWidth = static_cast<int>(picture->width);
+    const int imageHeight = static_cast<int>(picture->height);
     RECT src = image.hasSource ? image.source : RECT{0, 0, imageWidth, imageHeight};
     src.left = std::max<long>(src.left, 0);
     src.top = std::max<long>(src.top, 0);
@@ -160,25 +160,19 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
             return;
         const int pw = part.right - part.left;
         const int ph = part.bottom - part.top;
-        Gdiplus::Rect from(sx, sy, sw, sh);
-        Gdiplus::BitmapData source{};
-        if (bitmap->LockBits(&from, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &source) != Gdiplus::Ok)
-            return;
         // The source pixel under the centre of destination pixel i of a
         // length d scaled from s.
         auto under = [](int i, int d, int s) { return static_cast<int>((2LL * i + 1) * s / (2LL * d)); };
         columns.resize(pw);
         for (int x = 0; x < pw; ++x)
-            columns[x] = under(part.left + x - dx, dw, sw);
+            columns[x] = sx + under(part.left + x - dx, dw, sw);
         scaled.resize(static_cast<size_t>(pw) * ph);
         for (int y = 0; y < ph; ++y) {
-            const auto* in = reinterpret_cast<const Gdiplus::ARGB*>(static_cast<const BYTE*>(source.Scan0) +
-                                                                    under(part.top + y - dy, dh, sh) * source.Stride);
+            const UINT row = static_cast<UINT>(sy + under(part.top + y - dy, dh, sh));
             Gdiplus::ARGB* out = &scaled[static_cast<size_t>(y) * pw];
             for (int x = 0; x < pw; ++x)
-                out[x] = in[columns[x]];
+                out[x] = picture->at(static_cast<UINT>(columns[x]), row);
         }
-        bitmap->UnlockBits(&source);
         Gdiplus::Bitmap cut(pw, ph, pw * static_cast<INT>(sizeof(Gdiplus::ARGB)), PixelFormat32bppARGB,
                             reinterpret_cast<BYTE*>(scaled.data()));
         graphics.DrawImage(&cut, Gdiplus::Rect(part.left, part.top, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel,
