@@ -70,50 +70,56 @@ HBITMAP createBackBuffer(HDC hDC, int cx, int cy) {
     return CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> bitmapFrom(UINT width, UINT height, const std::vector<DWORD>& argb) {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(
-        new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB));
-    Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    Gdiplus::BitmapData data{};
-    if (bitmap->GetLastStatus() != Gdiplus::Ok ||
-        bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
-        return nullptr;
-    for (UINT y = 0; y < height; ++y)
-        memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, &argb[y * width],
-               width * sizeof(DWORD));
-    bitmap->UnlockBits(&data);
-    return bitmap;
+// Keeps a picture of up to 256 colours as palette indices.
+void usePalette(TPicture& picture) {
+    std::map<DWORD, BYTE> index;
+    for (DWORD pixel : picture.argb) {
+        if (index.count(pixel))
+            continue;
+        if (index.size() == 256)
+            return;
+        index.emplace(pixel, static_cast<BYTE>(index.size()));
+    }
+    picture.palette.resize(index.size());
+    for (const auto& entry : index)
+        picture.palette[entry.second] = entry.first;
+    picture.indices.resize(picture.argb.size());
+    for (size_t i = 0; i < picture.argb.size(); ++i)
+        picture.indices[i] = index[picture.argb[i]];
+    std::vector<DWORD>().swap(picture.argb);
 }
 
-// Skin pictures are PNGs the kit reads itself; others go to GDI+. A picture
-// GDI+ decodes from a stream keeps the stream, and with it the file's bytes
-// and the decoder's own copy of the pixels, for as long as it lives: the
-// cache holds a copy of the pixels alone.
-std::unique_ptr<Gdiplus::Bitmap> decodePicture(const std::string& bytes) {
-    UINT width = 0, height = 0;
-    std::vector<DWORD> argb;
-    if (DecodePng(bytes, width, height, argb))
-        return bitmapFrom(width, height, argb);
-    utility::ScopedCom<IStream> stream(
-        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
-    if (!stream)
-        return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
-    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> copy(decoded->Clone(0, 0, static_cast<INT>(decoded->GetWidth()),
-                                                         static_cast<INT>(decoded->GetHeight()),
-                                                         decoded->GetPixelFormat()));
-    if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    return copy;
+// Skin pictures are PNGs the kit reads itself; others go to GDI+, whose
+// decoded picture, its stream and the file's bytes go once the pixels are
+// copied out.
+std::unique_ptr<TPicture> decodePicture(const std::string& bytes) {
+    std::unique_ptr<TPicture> picture(new TPicture);
+    if (!DecodePng(bytes, picture->width, picture->height, picture->argb)) {
+        utility::ScopedCom<IStream> stream(
+            SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+        if (!stream)
+            return nullptr;
+        std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
+        if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+            return nullptr;
+        picture->width = decoded->GetWidth();
+        picture->height = decoded->GetHeight();
+        Gdiplus::Rect all(0, 0, static_cast<INT>(picture->width), static_cast<INT>(picture->height));
+        Gdiplus::BitmapData data{};
+        if (decoded->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+            return nullptr;
+        picture->argb.resize(static_cast<size_t>(picture->width) * picture->height);
+        for (UINT y = 0; y < picture->height; ++y)
+            memcpy(&picture->argb[static_cast<size_t>(y) * picture->width],
+                   static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                   picture->width * sizeof(DWORD));
+        decoded->UnlockBits(&data);
+    }
+    usePalette(*picture);
+    return picture;
 }
 
 }  // namespace
-
-struct CPaintManagerUI::Image {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap;
-};
 
 CPaintManagerUI::CPaintManagerUI() {
     startGdiplus();
@@ -310,26 +316,23 @@ const std::wstring* CPaintManagerUI::GetDefaultAttributeList(const std::wstring&
     return it == m_defaultAttributes.end() ? nullptr : &it->second;
 }
 
-Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::wstring& file) {
+const TPicture* CPaintManagerUI::GetImage(const std::wstring& file) {
     std::wstring key = CResourceManager::NormalizePath(file);
     for (auto& c : key)
         c = towlower(c);
     auto it = m_images.find(key);
     if (it != m_images.end())
-        return it->second ? it->second->bitmap.get() : nullptr;
-    std::unique_ptr<Image> image;
+        return it->second.get();
+    std::unique_ptr<TPicture> picture;
     std::string bytes;
     if (CResourceManager::ReadFile(file, bytes) && !bytes.empty()) {
-        image.reset(new Image);
-        image->bitmap = decodePicture(bytes);
-        if (!image->bitmap) {
+        picture = decodePicture(bytes);
+        if (!picture)
             logger::doLog(logger::kError, L"picture %s is not readable", file.c_str());
-            image.reset();
-        }
     }
     // A missing picture is remembered too, so it is looked for only once.
-    Gdiplus::Bitmap* result = image ? image->bitmap.get() : nullptr;
-    m_images[key] = std::move(image);
+    const TPicture* result = picture.get();
+    m_images[key] = std::move(picture);
     return result;
 }
 

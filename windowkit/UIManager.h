@@ -11,11 +11,23 @@
 #include <string>
 #include <vector>
 
-namespace Gdiplus {
-class Bitmap;
-}
-
 namespace windowkit {
+
+// A skin picture's pixels, ARGB with the top row first. Skin pictures have
+// few colours: up to 256 are kept as one byte a pixel into a palette, a
+// quarter of the memory; pictures with more keep ARGB.
+struct TPicture {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<DWORD> palette;  // empty: the pixels are in argb
+    std::vector<BYTE> indices;
+    std::vector<DWORD> argb;
+
+    DWORD at(UINT x, UINT y) const {
+        const size_t i = static_cast<size_t>(y) * width + x;
+        return palette.empty() ? argb[i] : palette[indices[i]];
+    }
+};
 
 class CControlUI;
 class COptionUI;
@@ -89,7 +101,7 @@ public:
     const std::wstring* GetDefaultAttributeList(const std::wstring& className) const;
 
     // Pictures from the skin, loaded once per window; null when missing.
-    Gdiplus::Bitmap* GetImage(const std::wstring& file);
+    const TPicture* GetImage(const std::wstring& file);
 
     void AddOptionGroup(const std::wstring& group, COptionUI* option);
     void RemoveOptionGroup(const std::wstring& group, COptionUI* option);
@@ -118,7 +130,6 @@ private:
         HFONT handle = nullptr;
         LOGFONTW logFont{};
     };
-    struct Image;
 
     void sendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
     void setHover(CControlUI* control, POINT pt, WPARAM wParam, LPARAM lParam);
@@ -153,7 +164,7 @@ private:
     Font m_systemFont;
     std::map<std::pair<int, int>, HFONT> m_fontVariants;
     std::map<std::wstring, std::wstring> m_defaultAttributes;
-    std::map<std::wstring, std::unique_ptr<Image>> m_images;
+    std::map<std::wstring, std::unique_ptr<TPicture>> m_images;
     std::map<std::wstring, std::vector<COptionUI*>> m_optionGroups;
 };
 

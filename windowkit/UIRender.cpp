@@ -113,11 +113,11 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb) {
 }
 
 bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcControl, const TImageInfo& image) {
-    Gdiplus::Bitmap* bitmap = manager ? manager->GetImage(image.file) : nullptr;
-    if (!bitmap)
+    const TPicture* picture = manager ? manager->GetImage(image.file) : nullptr;
+    if (!picture)
         return false;
-    const int imageWidth = static_cast<int>(bitmap->GetWidth());
-    const int imageHeight = static_cast<int>(bitmap->GetHeight());
+    const int imageWidth = static_cast<int>(picture->width);
+    const int imageHeight = static_cast<int>(picture->height);
     RECT src = image.hasSource ? image.source : RECT{0, 0, imageWidth, imageHeight};
     src.left = std::max<long>(src.left, 0);
     src.top = std::max<long>(src.top, 0);
@@ -147,7 +147,10 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     // destination pixel samples the same source pixel however it is clipped.
     RECT clipBox{};
     const bool clipped = GetClipBox(hDC, &clipBox) != ERROR;
-    static std::vector<Gdiplus::ARGB> scaled;  // painting happens on the window thread only
+    // Painting happens on the window thread only. The scratch stays for the
+    // small repaints of animations; a window-sized one goes after its paint.
+    static std::vector<Gdiplus::ARGB> scaled;
+    const size_t kKeptScratch = 64 * 1024;  // pixels
     std::vector<int> columns;
     auto piece = [&](int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
@@ -157,25 +160,19 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
             return;
         const int pw = part.right - part.left;
         const int ph = part.bottom - part.top;
-        Gdiplus::Rect from(sx, sy, sw, sh);
-        Gdiplus::BitmapData source{};
-        if (bitmap->LockBits(&from, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &source) != Gdiplus::Ok)
-            return;
         // The source pixel under the centre of destination pixel i of a
         // length d scaled from s.
         auto under = [](int i, int d, int s) { return static_cast<int>((2LL * i + 1) * s / (2LL * d)); };
         columns.resize(pw);
         for (int x = 0; x < pw; ++x)
-            columns[x] = under(part.left + x - dx, dw, sw);
+            columns[x] = sx + under(part.left + x - dx, dw, sw);
         scaled.resize(static_cast<size_t>(pw) * ph);
         for (int y = 0; y < ph; ++y) {
-            const auto* in = reinterpret_cast<const Gdiplus::ARGB*>(static_cast<const BYTE*>(source.Scan0) +
-                                                                    under(part.top + y - dy, dh, sh) * source.Stride);
+            const UINT row = static_cast<UINT>(sy + under(part.top + y - dy, dh, sh));
             Gdiplus::ARGB* out = &scaled[static_cast<size_t>(y) * pw];
             for (int x = 0; x < pw; ++x)
-                out[x] = in[columns[x]];
+                out[x] = picture->at(static_cast<UINT>(columns[x]), row);
         }
-        bitmap->UnlockBits(&source);
         Gdiplus::Bitmap cut(pw, ph, pw * static_cast<INT>(sizeof(Gdiplus::ARGB)), PixelFormat32bppARGB,
                             reinterpret_cast<BYTE*>(scaled.data()));
         graphics.DrawImage(&cut, Gdiplus::Rect(part.left, part.top, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel,
@@ -188,20 +185,22 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcC
     const int dh = dst.bottom - dst.top;
     if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
         piece(dst.left, dst.top, dw, dh, src.left, src.top, sw, sh);
-        return true;
-    }
-    // Nine-grid: corners keep their size, edges stretch along, the middle
-    // stretches both ways.
-    const int xs[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
-    const int ys[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-    const int xd[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
-    const int yd[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            piece(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row], xs[col], ys[row],
-                  xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+    } else {
+        // Nine-grid: corners keep their size, edges stretch along, the middle
+        // stretches both ways.
+        const int xs[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
+        const int ys[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+        const int xd[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
+        const int yd[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                piece(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row], xs[col], ys[row],
+                      xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+            }
         }
     }
+    if (scaled.capacity() > kKeptScratch)
+        std::vector<Gdiplus::ARGB>().swap(scaled);
     return true;
 }
 

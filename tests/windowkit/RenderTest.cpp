@@ -60,6 +60,36 @@ bool writeCheckerPicture(const std::wstring& path, int cx, int cy) {
 
 }  // namespace
 
+// A picture drawn at its own size puts exactly its pixels on the window,
+// whether the kit keeps it as palette indices (up to 256 colours) or as
+// ARGB (more).
+TEST(Render, APictureAtItsOwnSizeKeepsItsPixels) {
+    CPaintManagerUI manager;  // starts GDI+
+    const std::wstring dir = test::makeTempDir(L"wkpixels");
+    const struct {
+        const wchar_t* file;
+        int cx, cy;  // 13 x 11: 143 colours; 48 x 22: 1056
+    } pictures[] = {{L"few.png", 13, 11}, {L"many.png", 48, 22}};
+    CResourceManager::SetResourcePath(dir);
+    for (const auto& p : pictures) {
+        ASSERT_TRUE(writeCheckerPicture(dir + L"\\" + p.file, p.cx, p.cy));
+        TImageInfo info;
+        ASSERT_TRUE(UIAttr::parseImage(std::wstring(L"file='") + p.file + L"'", info));
+        Canvas canvas(60, 40, 0x123456);
+        ASSERT_TRUE(CRenderEngine::DrawImage(canvas.dc, &manager, RECT{5, 7, 5 + p.cx, 7 + p.cy}, info)) << p.file;
+        int wrong = 0;
+        for (int y = 0; y < p.cy; ++y) {
+            for (int x = 0; x < p.cx; ++x) {
+                const DWORD expected = RGB((x + y) % 2 ? 200 : 40, y * 23, x * 19);  // blue, green, red in memory
+                wrong += canvas.at(5 + x, 7 + y) != (expected & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(0, wrong) << p.file;
+    }
+    CResourceManager::SetResourcePath(L"");
+    test::removeTree(dir);
+}
+
 // Repainting a spot of a window must give the same pixels as painting the
 // whole window: pictures are cut to the clip box before they are scaled,
 // and the cut must sample the same source pixels, for plain and nine-grid
