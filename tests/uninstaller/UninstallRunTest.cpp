@@ -137,7 +137,12 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     ASSERT_TRUE(test::pumpUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 20000));
     test::pumpFor(500);
     click(window, 379, 348);  // "确定"
-    test::pumpFor(1500);
+    // The running check logs the assistant it found, then posts the running
+    // page, which is shown before the next click is taken.
+    ASSERT_TRUE(test::pumpUntil([] { return uninstallLog().find(L"uninst is main frame running") != std::wstring::npos; },
+                                30000))
+        << uninstallLog();
+    test::pumpFor(500);
     EXPECT_EQ(-1, uninstaller.wait(0)) << "waits on the running page";
     EXPECT_TRUE(exists(install_ + L"\\zpmarket.exe"));
     click(window, 379, 348);  // "继续卸载"
