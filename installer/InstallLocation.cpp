@@ -4,7 +4,6 @@
 #include "utility/log/logger.h"
 #include "utility/system/RegKey.h"
 #include "utility/system/ScopedWin.h"
-#include "utility/system/process.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -70,6 +70,28 @@ double usableMegabytes(const std::wstring& drive) {
     }
     return InstallLocation::freeMegabytes(drive);
 }
+
+// The ids of the processes running the executable name (any letter case).
+// The process list names each process's executable; nothing needs to be
+// opened, so no privilege is raised to look at other users' processes.
+std::vector<DWORD> processesNamed(const std::wstring& exeName) {
+    std::vector<DWORD> ids;
+    utility::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        utility::logger::doLog(utility::logger::kError, L"process snapshot failed, lastError = %d", static_cast<int>(GetLastError()));
+        return ids;
+    }
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, exeName.c_str()) == 0)
+            ids.push_back(entry.th32ProcessID);
+    }
+    return ids;
+}
+
+// How long ended processes get to let go of their files.
+const DWORD kEndWaitMs = 5000;
 
 }  // namespace
 
@@ -169,25 +191,35 @@ std::wstring InstallLocation::applyInstallFolder(const std::wstring& current, co
 }
 
 bool InstallLocation::isProcessRunning(const std::wstring& exeName) {
-    // The process list names each process's executable; nothing needs to be
-    // opened, so no privilege is raised to look at other users' processes.
-    utility::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) {
-        utility::logger::doLog(utility::logger::kError, L"process snapshot failed, lastError = %d", static_cast<int>(GetLastError()));
-        return false;
-    }
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-        if (_wcsicmp(entry.szExeFile, exeName.c_str()) == 0)
-            return true;
-    }
-    return false;
+    return !processesNamed(exeName).empty();
 }
 
 void InstallLocation::killProcess(const std::wstring& exeName) {
-    // The system's own taskkill, never one found through the current folder.
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    utility::process::execute(std::wstring(system) + L"\\taskkill.exe", L"/F /IM " + exeName, false, 10000);
+    // Ended here rather than by taskkill, which does not find every running
+    // process (Wine's answers "not found" for them in a 32-bit prefix).
+    const DWORD self = GetCurrentProcessId();
+    std::vector<utility::ScopedHandle> ending;
+    for (DWORD id : processesNamed(exeName)) {
+        if (id == self)
+            continue;
+        utility::ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (!process || !TerminateProcess(process.get(), 1)) {
+            utility::logger::doLog(utility::logger::kError, L"ending %s (process %u) failed, lastError = %d",
+                                   exeName.c_str(), static_cast<unsigned>(id), static_cast<int>(GetLastError()));
+            continue;
+        }
+        ending.push_back(std::move(process));
+    }
+    // Terminating only starts the end; the caller writes over the program's
+    // files next, so wait until they are let go, within a bound.
+    const DWORD start = GetTickCount();
+    for (const utility::ScopedHandle& process : ending) {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD left = spent < kEndWaitMs ? kEndWaitMs - spent : 0;
+        const DWORD result = WaitForSingleObject(process.get(), left);
+        if (result != WAIT_OBJECT_0)
+            utility::logger::doLog(utility::logger::kError, L"%s (process %u) did not end, wait = %u, lastError = %d",
+                                   exeName.c_str(), static_cast<unsigned>(GetProcessId(process.get())),
+                                   static_cast<unsigned>(result), static_cast<int>(GetLastError()));
+    }
 }

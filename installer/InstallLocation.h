@@ -23,8 +23,8 @@ public:
     static std::wstring applyInstallFolder(const std::wstring& current, const std::wstring& text);
     // True when a process runs the executable name (any letter case).
     static bool isProcessRunning(const std::wstring& exeName);
-    // Ends every process running the executable name ("taskkill /F /IM",
-    // at most 10 seconds).
+    // Ends every process but this one running the executable name (any
+    // letter case) and waits, at most 5 seconds, until they have ended.
     static void killProcess(const std::wstring& exeName);
     // The drive (such as "D:\") with the most usable space; empty when none.
     static std::wstring maxFreeSpaceDrive();

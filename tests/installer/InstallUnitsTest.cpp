@@ -54,17 +54,39 @@ TEST(InstallLocation, FreeSpaceAndProcesses) {
     const std::wstring name = std::wstring(self).substr(std::wstring(self).find_last_of(L"\\/") + 1);
     EXPECT_TRUE(InstallLocation::isProcessRunning(name));
     EXPECT_FALSE(InstallLocation::isProcessRunning(L"zp_no_such_program.exe"));
+}
 
-    // A real child under a name of its own is found, then ended.
+// Every process of the name ends, whatever the letter case, before the call
+// returns; a process of another name, and the caller under the same name,
+// live on.
+TEST(InstallLocation, EndingProcessesByName) {
+    wchar_t selfPath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, selfPath, MAX_PATH);
+    const std::wstring self = std::wstring(selfPath).substr(std::wstring(selfPath).find_last_of(L"\\/") + 1);
     const std::wstring dir = test::makeTempDir(L"kill");
-    const std::wstring copy = dir + L"\\zpkillme.exe";
-    ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), copy.c_str(), FALSE));
-    test::Child child;
-    ASSERT_TRUE(test::startChild(L"\"" + copy + L"\" sleep:60000", child));
-    ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(L"ZPKILLME.EXE"); }, 5000));
-    InstallLocation::killProcess(L"zpkillme.exe");
-    EXPECT_NE(-1, child.wait(10000));
+    const std::wstring names[] = {self, L"zpkillme.exe", L"zpkillme.exe", L"zpsurvivor.exe"};
+    test::Child children[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const std::wstring copy = dir + L"\\" + names[i];
+        CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), copy.c_str(), FALSE);
+        // Started in the build folder, where the child's DLLs are.
+        ASSERT_TRUE(test::startChild(L"\"" + copy + L"\" sleep:60000", children[i], test::binDir())) << names[i];
+    }
+    ASSERT_TRUE(test::pumpUntil([] { return InstallLocation::isProcessRunning(L"zpsurvivor.exe"); }, 5000));
+    EXPECT_TRUE(InstallLocation::isProcessRunning(L"ZPKILLME.EXE"));
+
+    InstallLocation::killProcess(L"ZPKillMe.EXE");
+    EXPECT_NE(-1, children[1].wait(0));
+    EXPECT_NE(-1, children[2].wait(0));
     EXPECT_FALSE(InstallLocation::isProcessRunning(L"zpkillme.exe"));
+    EXPECT_EQ(-1, children[3].wait(0));
+
+    InstallLocation::killProcess(self);  // returns only if this process lives on
+    EXPECT_NE(-1, children[0].wait(0));
+    EXPECT_EQ(-1, children[3].wait(0));
+
+    InstallLocation::killProcess(L"zpsurvivor.exe");
+    EXPECT_NE(-1, children[3].wait(0));
     test::removeTree(dir);
 }
 

@@ -137,7 +137,12 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     ASSERT_TRUE(test::pumpUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 20000));
     test::pumpFor(500);
     click(window, 379, 348);  // "确定"
-    test::pumpFor(1500);
+    // The running check logs the assistant it found, then posts the running
+    // page, which is shown before the next click is taken.
+    ASSERT_TRUE(test::pumpUntil([] { return uninstallLog().find(L"uninst is main frame running") != std::wstring::npos; },
+                                30000))
+        << uninstallLog();
+    test::pumpFor(500);
     EXPECT_EQ(-1, uninstaller.wait(0)) << "waits on the running page";
     EXPECT_TRUE(exists(install_ + L"\\zpmarket.exe"));
     click(window, 379, 348);  // "继续卸载"
@@ -155,6 +160,9 @@ TEST_F(UninstallRun, NormalRunAsksEndsTheRunningAssistantAndShowsTheRemoval) {
     ASSERT_TRUE(test::writeFile(root + L"\\ping.bat", "@echo ran> \"" + utility::ustring::toUtf8(ranBat) + "\"\r\n"));
     ASSERT_TRUE(CopyFileW((test::binDir() + L"zptest_child.exe").c_str(), (root + L"\\ping.exe").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((test::binDir() + L"zputility.dll").c_str(), (root + L"\\zputility.dll").c_str(), FALSE));
+    // The start menu's link goes last, just before the finish page is posted.
+    const std::wstring startMenuLink = layout::shellFolder(CSIDL_STARTMENU) + L"\\" + layout::kProductName + L".lnk";
+    ASSERT_TRUE(test::pumpUntil([&] { return !exists(startMenuLink); }, 30000));
     test::pumpFor(500);
     click(staged, 300, 323);  // "确定" of the finish page
     EXPECT_TRUE(test::pumpUntil([] { return FindWindowW(kWindowClass, nullptr) == nullptr; }, 10000));
