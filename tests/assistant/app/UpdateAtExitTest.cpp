@@ -73,13 +73,7 @@ protected:
     void startAndAccept() {
         ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" --admin", app_));
         FoundWindow found{app_.processId, nullptr};
-        ASSERT_TRUE(test::pumpUntil(
-            [&] {
-                EnumWindows(findUpdateWindow, reinterpret_cast<LPARAM>(&found));
-                return found.hwnd != nullptr;
-            },
-            60000))
-            << "no update window";
+        ASSERT_TRUE(waitForUpdateWindow(found)) << "no update window";
         test::pumpFor(500);
         // Page 2's button bar: 52 high with 6 above and 16 below the 30-high
         // buttons, "立即更新" (90 wide) left of "以后再说" with 20 between,
@@ -92,6 +86,15 @@ protected:
         PostMessageW(found.hwnd, WM_MOUSEMOVE, 0, pt);
         PostMessageW(found.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, pt);
         PostMessageW(found.hwnd, WM_LBUTTONUP, 0, pt);
+    }
+
+    static bool waitForUpdateWindow(FoundWindow& found) {
+        return test::pumpUntil(
+            [&] {
+                EnumWindows(findUpdateWindow, reinterpret_cast<LPARAM>(&found));
+                return found.hwnd != nullptr;
+            },
+            60000);
     }
 
     bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -123,13 +126,7 @@ TEST_F(UpdateAtExitTest, OurSignedInstallerAsTheUpdaterUpdatesTheFolderAndRestar
     // The uninstaller was not in the folder: only the payload brings it.
     EXPECT_TRUE(test::pumpUntil([&] { return exists(dir_ + L"\\zpmkuninst.exe"); }, 60000));
     FoundWindow again{app_.processId, nullptr, true};
-    ASSERT_TRUE(test::pumpUntil(
-        [&] {
-            EnumWindows(findUpdateWindow, reinterpret_cast<LPARAM>(&again));
-            return again.hwnd != nullptr;
-        },
-        60000))
-        << "no assistant started again";
+    ASSERT_TRUE(waitForUpdateWindow(again)) << "no assistant started again";
     DWORD processId = 0;
     GetWindowThreadProcessId(again.hwnd, &processId);
     installtest::OwnedChild restarted;
