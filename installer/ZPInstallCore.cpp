@@ -293,7 +293,9 @@ void ZPInstallCore::registerFileType() {
     const std::wstring icon = joinPath(installFolder_, L"apk_icon.ico");
     // Both quoted: a folder or an APK's path with blanks stays one argument.
     const std::wstring command = L"\"" + joinPath(installFolder_, kAssistantExe) + L"\" apk=\"%1\"";
-    writeClassKey(HKEY_CLASSES_ROOT, L".apk", L"ktapp");
+    // Split-APK bundles open the way an APK does.
+    for (const wchar_t* extension : {L".apk", L".xapk", L".apks", L".apkm"})
+        writeClassKey(HKEY_CLASSES_ROOT, extension, L"ktapp");
     writeClassKey(HKEY_CLASSES_ROOT, L"ktapp\\DefaultIcon", icon);
     writeClassKey(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", command);
     writeClassKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp", L"");

@@ -4,7 +4,7 @@
 # by a minimal WinINet client reading 1 MB per call (the reference) and by each
 # of the utility's downloaders and connection kinds under Wine, for ROUNDS
 # rounds. Prints the median MB/s of each and its ratio to curl and to the
-# reference client.
+# reference client, and the median processor time of the Windows programs.
 #   bench-http.sh [SIZE_MB] [ROUNDS]      (after scripts/build.sh x86_64)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -65,12 +65,15 @@ WIN_OUT="Z:$(echo "$OUT" | tr / '\\')"
 # Keeps Wine's server up between the runs, and ends it 30 s after the last.
 /usr/lib/wine/wineserver -p30 </dev/null >/dev/null 2>&1 || true
 
-# One download under Wine; prints MB/s after checking the copy.
+# One download under Wine; prints MB/s after checking the copy, and keeps the
+# program's processor time in CPU.
+declare -A CPU
 run_wine() {
     local line
     line=$(timeout 300 /usr/lib/wine/wine64 "$BENCH" "$1" "$URL" "$WIN_OUT" </dev/null | tr -d '\r')
     [ -n "$line" ] || { echo "$1: the download failed" >&2; exit 1; }
     cmp -s "$OUT" "$WORK/root/bench.bin" || { echo "$1: the copy differs" >&2; exit 1; }
+    CPU[$1]+="$(echo "$line" | awk '{for (i = 1; i < NF; ++i) if ($i == "processor") print $(i + 1)}') "
     echo "$line" | awk '{print $(NF-1)}'
 }
 run_curl() {
@@ -92,7 +95,12 @@ for round in $(seq "$ROUNDS"); do
     for i in $(seq 0 $((${#CLIENTS[@]} - 1))); do
         name=${CLIENTS[$(((i + round) % ${#CLIENTS[@]}))]}
         sync
-        if [ "$name" = curl ]; then RATES[curl]+="$(run_curl) "; else RATES[$name]+="$(run_wine "$name") "; fi
+        if [ "$name" = curl ]; then
+            RATES[curl]+="$(run_curl) "
+        else
+            run_wine "$name" >"$WORK/rate"
+            RATES[$name]+="$(cat "$WORK/rate") "
+        fi
     done
     echo "round $round of $ROUNDS (MB/s):$(for n in "${CLIENTS[@]}"; do printf ' %s %.0f' "$n" "$(echo "${RATES[$n]}" | awk '{print $NF}')"; done)" >&2
 done
@@ -111,8 +119,10 @@ label() {
     esac
 }
 echo "${SIZE_MB} MB from nginx on 127.0.0.1, median of $ROUNDS rounds"
-printf '%-26s %10s %8s %8s\n' client "MB/s" "/ curl" "/ ref"
+printf '%-26s %10s %8s %8s %12s\n' client "MB/s" "/ curl" "/ ref" "processor s"
 for name in "${CLIENTS[@]}"; do
     m=$(echo "${RATES[$name]}" | median)
-    printf '%-26s %10.1f %8.2f %8.2f\n' "$(label "$name")" "$m" "$(echo "$m / $CURL" | bc -l)" "$(echo "$m / $REF" | bc -l)"
+    cpu="-"
+    [ "$name" = curl ] || cpu=$(printf '%.3f' "$(echo "${CPU[$name]}" | median)")
+    printf '%-26s %10.1f %8.2f %8.2f %12s\n' "$(label "$name")" "$m" "$(echo "$m / $CURL" | bc -l)" "$(echo "$m / $REF" | bc -l)" "$cpu"
 done

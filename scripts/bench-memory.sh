@@ -1,5 +1,5 @@
 #!/bin/bash
-# Working set of the assistant after 10 s idle beside notepad's, both started
+# Working set of the assistant after 30 s idle beside notepad's, both started
 # together under the same Wine on a private Xvfb display, several rounds;
 # prints the medians and the ratio, and the processor time each spent in the
 # last 5 s of the idle time (the assistant's window shows its page-loading
@@ -11,7 +11,10 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build/x86_64"
 ROUNDS="${1:-5}"
 DISPLAY_NUM="${2:-$(( 100 + RANDOM % 100 ))}"
-IDLE_S=10
+# Past the first online report, 8 s after the start, and its two retries 5 s
+# apart (no server answers here): from then on nothing is scheduled for 15
+# minutes.
+IDLE_S=30
 WORK="$(mktemp -d)"
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
@@ -44,13 +47,14 @@ for i in $(seq "$ROUNDS"); do
     t0_ours=$(cpu_ticks "${PIDS[0]}"); t0_ref=$(cpu_ticks "${PIDS[1]}")
     sleep 5
     idle_ours=$(( $(cpu_ticks "${PIDS[0]}") - t0_ours )); idle_ref=$(( $(cpu_ticks "${PIDS[1]}") - t0_ref ))
-    ours=$("$WINE" "$BUILD/bin/zpbench_workingset.exe" zpmarket.exe | tr -d '\r' | mib)
+    "$WINE" "$BUILD/bin/zpbench_workingset.exe" zpmarket.exe threads | tr -d '\r' >"$WORK/threads.$i" || true
+    ours=$(mib <"$WORK/threads.$i")
     ref=$("$WINE" "$BUILD/bin/zpbench_workingset.exe" notepad.exe | tr -d '\r' | mib)
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
     PIDS=()
     [ -n "$ours" ] && [ -n "$ref" ] || { echo "round $i: no working set read" >&2; exit 1; }
     ms_ours=$(( idle_ours * 1000 / TICKS )); ms_ref=$(( idle_ref * 1000 / TICKS ))
-    echo "round $i: zpmarket.exe $ours MiB, $ms_ours ms processor; notepad.exe $ref MiB, $ms_ref ms processor"
+    echo "round $i: zpmarket.exe $ours MiB, $ms_ours ms processor, $(sed -n 's/ *\([0-9]*\) threads/\1 threads/p' "$WORK/threads.$i"); notepad.exe $ref MiB, $ms_ref ms processor"
     echo "$ours" >>"$WORK/ours"
     echo "$ref" >>"$WORK/ref"
     echo "$ms_ours" >>"$WORK/ours.cpu"

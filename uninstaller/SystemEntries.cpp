@@ -73,8 +73,8 @@ void removeRegistryEntries(const std::wstring& installFolder) {
         RegCloseKey(run);
     }
 
-    // ".apk" goes with the class it names; whatever else the shell keeps
-    // below it stays.
+    // ".apk" and the bundle types go with the class they name; whatever else
+    // the shell keeps below them stays.
     const bool ours = removeClass(HKEY_CLASSES_ROOT, program);
     HKEY classes = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &classes) ==
@@ -82,13 +82,15 @@ void removeRegistryEntries(const std::wstring& installFolder) {
         removeClass(classes, program);
         RegCloseKey(classes);
     }
-    if (ours && readString(HKEY_CLASSES_ROOT, L".apk", nullptr) == L"ktapp") {
+    for (const wchar_t* extension : {L".apk", L".xapk", L".apks", L".apkm"}) {
+        if (!ours || readString(HKEY_CLASSES_ROOT, extension, nullptr) != L"ktapp")
+            continue;
         HKEY type = nullptr;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".apk", 0, KEY_ALL_ACCESS, &type) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension, 0, KEY_ALL_ACCESS, &type) == ERROR_SUCCESS) {
             RegDeleteValueW(type, nullptr);
             RegCloseKey(type);
         }
-        RegDeleteKeyW(HKEY_CLASSES_ROOT, L".apk");
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, extension);
     }
     if (ours)
         SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

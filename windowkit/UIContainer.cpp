@@ -117,6 +117,8 @@ void CContainerUI::SetScrollPos(SIZE pos) {
         RECT inner = innerRect(m_rcItem);
         layoutChildren(inner);
         Invalidate();
+        if (m_onScrolled)
+            m_onScrolled();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "windowkit/UIControl.h"
 
+#include <functional>
 #include <vector>
 
 namespace windowkit {
@@ -39,6 +40,9 @@ public:
     SIZE GetScrollRange() const;
     // Clamped to the range.
     virtual void SetScrollPos(SIZE pos);
+    // Runs after the scroll position has changed (bar, wheel or code), once
+    // the children are placed again; for content made as it comes into view.
+    void SetScrollCallback(std::function<void()> callback) { m_onScrolled = std::move(callback); }
 
     void SetPos(const RECT& rc) override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
@@ -67,6 +71,7 @@ protected:
     RECT m_rcInset{};
     int m_iChildPadding = 0;
     CScrollBarUI* m_pVerticalScrollBar = nullptr;
+    std::function<void()> m_onScrolled;
 };
 
 // Children stacked top to bottom: fixed heights first, the rest shared.

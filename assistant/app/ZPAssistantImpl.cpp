@@ -4,6 +4,7 @@
 #include "assistant/app/CrashReporter.h"
 #include "assistant/app/Elevation.h"
 #include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/IconLoader.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/games/ZPRecommendFeed.h"
@@ -153,6 +154,7 @@ void ZPAssistantImpl::uninit() {
     mainFrame_.reset();
     ZPRecommendFeed::instance().shutdown();
     ZPPlayerModel::instance().stop();
+    IconLoader::instance().shutdown();
     IconCache::instance().clear();
     ZPUpdateImpl::instance().startUpdater();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");

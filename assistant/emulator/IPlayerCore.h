@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What startApp answers.
 enum StartAppResult {
@@ -27,6 +28,16 @@ public:
     virtual void startPlayer(int index) = 0;
     // Installs into the main instance and waits for the result.
     virtual bool installApk(const std::wstring& apkPath, const std::wstring& package) = 0;
+    // The reason code the emulator gave for refusing the last awaited
+    // install; empty when it gave none. Awaited installs run on one worker.
+    virtual std::wstring installFailure() const = 0;
+    // The main instance's ABIs as ro.product.cpu.abilist lists them; empty
+    // when it does not answer.
+    virtual std::string cpuAbis() = 0;
+    // Installs a bundle's APKs (base first) together into the main instance
+    // and pushes its OBB files to the package's OBB folder; waits for both.
+    virtual bool installApks(const std::vector<std::wstring>& apkPaths, const std::vector<std::wstring>& obbPaths,
+                             const std::wstring& package) = 0;
     // Installs into an instance with the emulator shown; not awaited.
     virtual bool installApkToPlayer(int index, const std::wstring& apkPath) = 0;
     virtual void uninstallApp(int index, const std::wstring& package) = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assistant/emulator/AndroidNames.h"
+#include "assistant/emulator/ApkBundle.h"
 #include "assistant/emulator/IconCache.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
@@ -70,9 +71,23 @@ bool ZPApkManager::parseApk(const std::wstring& apkPath, ApkInfoCallback callbac
     return worker_.start(newRunable(this, &ZPApkManager::threadProc, apkPath), L"apk inspection");
 }
 
+// A bundle's facts are those of its base APK, unpacked for the time it takes
+// to read them.
 void ZPApkManager::threadProc(std::wstring apkPath) {
-    parseBadging(getApkInfo(apkPath));
-    extractIcon(apkPath);
+    if (ApkBundle::isBundlePath(apkPath)) {
+        ApkBundle bundle;
+        std::wstring folder = ApkBundle::scratchFolder();
+        if (bundle.unpack(apkPath, folder, false)) {
+            std::wstring base = bundle.apkPaths().front();
+            parseBadging(getApkInfo(base));
+            extractIcon(base);
+        }
+        if (ufile::pathFileExist(folder))
+            ufile::removeDir(folder);
+    } else {
+        parseBadging(getApkInfo(apkPath));
+        extractIcon(apkPath);
+    }
     task_.post([this] {
         if (callback_)
             callback_(package_, label_, iconFile_, activity_);

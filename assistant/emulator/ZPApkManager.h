@@ -25,6 +25,9 @@ public:
     // The caller must not touch the object once this answered true.
     bool parseApk(const std::wstring& apkPath, ApkInfoCallback callback);
 
+    // aapt's "dump badging" output for the APK; empty when aapt fails.
+    static std::string getApkInfo(const std::wstring& apkPath);
+
     // Fills package, label, icon entry and activity from aapt's "dump
     // badging" output.
     void parseBadging(const std::string& output);
@@ -37,7 +40,6 @@ public:
 
 private:
     void threadProc(std::wstring apkPath);
-    std::string getApkInfo(const std::wstring& apkPath);
     void extractIcon(const std::wstring& apkPath);
 
     ApkInfoCallback callback_;

@@ -1,6 +1,9 @@
 #include "assistant/emulator/ZPPlayerCoreBase.h"
 
+#include <cctype>
+
 #include "assistant/emulator/AndroidNames.h"
+#include "assistant/emulator/InstallReasons.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
@@ -13,6 +16,8 @@ namespace {
 
 const DWORD kInstallWaitMs = 180000;
 const int kAddPlayerTries = 5;
+const DWORD kBootWaitMs = 120000;
+const DWORD kBootPollMs = 1000;
 const wchar_t kInstanceNamePrefix[] = L"澄枫手游助手_";
 
 std::wstring number(int n) {
@@ -80,8 +85,61 @@ bool ZPPlayerCoreBase::installApp(int index, const std::wstring& apkPath, bool s
                           L"\" --wait" + (shown ? L" --show" : L" --hide");
     if (shown)
         return process::execute(console_, params, false, 0);
+    installFailure_.clear();
+    std::string output;
     int exitCode = -1;
-    return process::execute(console_, params, false, kInstallWaitMs, exitCode) && exitCode == 1;
+    bool ran = process::execute(process::commandLine(console_, params), output, kInstallWaitMs, exitCode);
+    if (ran && exitCode == 1)
+        return true;
+    installFailure_ = installreasons::failureCode(output);
+    if (!installFailure_.empty())
+        logger::doLog(logger::kError, L"install apk refused by the emulator, reason = %s", installFailure_.c_str());
+    return false;
+}
+
+// adb installs the splits of one app only together; the main instance is
+// started first, as the console's own install does.
+bool ZPPlayerCoreBase::installApks(const std::vector<std::wstring>& apkPaths, const std::vector<std::wstring>& obbPaths,
+                                   const std::wstring& package) {
+    logger::doLog(logger::kPerf, L"installApks package = %s, apks = %d, obbs = %d", package.c_str(),
+                  static_cast<int>(apkPaths.size()), static_cast<int>(obbPaths.size()));
+    if (apkPaths.empty() || !androidnames::isValidPackage(package)) {
+        logger::doLog(logger::kError, L"installApks refused package = %s", package.c_str());
+        return false;
+    }
+    std::wstring command = L"install-multiple -r";
+    for (const std::wstring& path : apkPaths) {
+        if (!androidnames::isQuotablePath(path)) {
+            logger::doLog(logger::kError, L"installApks refused path = %s", path.c_str());
+            return false;
+        }
+        command += L" \"" + path + L"\"";
+    }
+    if (!playerRunning(0)) {
+        startPlayer(0);
+        for (DWORD start = tickCount(); !playerRunning(0); sleepMs(kBootPollMs)) {
+            if (tickCount() - start >= kBootWaitMs) {
+                logger::doLog(logger::kError, L"installApks: the emulator did not start");
+                return false;
+            }
+        }
+    }
+    std::string output;
+    if (!adbCommand(0, command, output) || output.find("Success") == std::string::npos) {
+        logger::doLog(logger::kError, L"install-multiple failed: %s", utility::ustring::toWString(output).c_str());
+        return false;
+    }
+    for (const std::wstring& obb : obbPaths) {
+        std::wstring name = obb.substr(obb.find_last_of(L'\\') + 1);
+        if (!androidnames::isQuotablePath(obb) || !androidnames::isSafeEntryPath(name) ||
+            !adbCommand(0, L"push \"" + obb + L"\" /sdcard/Android/obb/" + package + L"/" + name, output) ||
+            output.find("error") != std::string::npos) {
+            logger::doLog(logger::kError, L"installApks: pushing %s failed: %s", obb.c_str(),
+                          utility::ustring::toWString(output).c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZPPlayerCoreBase::installApkToPlayer(int index, const std::wstring& apkPath) {
@@ -146,6 +204,19 @@ int ZPPlayerCoreBase::startApp(int index, const std::wstring& package, const std
     }
     logger::doLog(logger::kPerf, L"start app error = %d", result);
     return result;
+}
+
+std::string ZPPlayerCoreBase::cpuAbis() {
+    std::string output;
+    if (!adbCommand(0, L" shell getprop ro.product.cpu.abilist", output))
+        return std::string();
+    utility::ustring::trim(output);
+    // Anything but a list of ABI names (a shell's complaint, say) tells nothing.
+    for (char c : output) {
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != ',')
+            return std::string();
+    }
+    return output;
 }
 
 bool ZPPlayerCoreBase::isPackageInstalled(const std::wstring& package) {

@@ -15,7 +15,11 @@ public:
     std::wstring playerDir() const override;
     bool playerRunning(int index) override;
     void startPlayer(int index) override;
+    bool installApks(const std::vector<std::wstring>& apkPaths, const std::vector<std::wstring>& obbPaths,
+                     const std::wstring& package) override;
     bool installApkToPlayer(int index, const std::wstring& apkPath) override;
+    std::wstring installFailure() const override { return installFailure_; }
+    std::string cpuAbis() override;
     void uninstallApp(int index, const std::wstring& package) override;
     int startApp(int index, const std::wstring& package, const std::wstring& activity) override;
     bool playerExist(int index) override;
@@ -36,7 +40,8 @@ protected:
     virtual DWORD tickCount() { return GetTickCount(); }
     virtual void sleepMs(DWORD ms) { Sleep(ms); }
 
-    // Runs the console install; hidden installs wait and succeed on exit code 1.
+    // Runs the console install; hidden installs wait, succeed on exit code 1
+    // and otherwise keep the reason code of their output.
     bool installApp(int index, const std::wstring& apkPath, bool shown);
     bool isPackageInstalled(const std::wstring& package);
     // Starts the player executable so that the main instance boots hidden.
@@ -55,4 +60,5 @@ private:
     std::wstring console_;
     std::wstring player_;
     std::wstring adb_;
+    std::wstring installFailure_;
 };

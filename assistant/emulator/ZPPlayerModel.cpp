@@ -1,12 +1,16 @@
 #include "assistant/emulator/ZPPlayerModel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "assistant/app/Preferences.h"
 #include "assistant/emulator/AndroidNames.h"
+#include "assistant/emulator/ApkBundle.h"
 #include "assistant/emulator/IPlayerCore.h"
 #include "assistant/emulator/IPlayerDelegate.h"
+#include "assistant/emulator/InstallReasons.h"
 #include "assistant/emulator/PlayerDetection.h"
+#include "assistant/emulator/ZPApkManager.h"
 #include "assistant/games/WebQuery.h"
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/WebServices.h"
@@ -132,21 +136,66 @@ void ZPPlayerModel::threadProcInstallApk() {
 
         std::wstring target = apkTarget(package);
         bool success = false;
+        std::wstring failure;
         if (!androidnames::isValidPackage(package)) {
             logger::doLog(logger::kError, L"install apk refused package = %s", package.c_str());
+        } else if (ApkBundle::isBundlePath(path)) {
+            success = installBundle(path, package);
         } else {
             if (path != target) {
                 utility::ufile::makeDir(utility::ufile::applicationDir() + L"apk");
                 utility::ufile::copyFile(path, target, false);
             }
-            success = driver_->installApk(target, package);
+            // The emulator would refuse it only after a long install.
+            if (abisMismatch(target)) {
+                failure = L"INSTALL_FAILED_NO_MATCHING_ABIS";
+            } else {
+                success = driver_->installApk(target, package);
+                if (!success)
+                    failure = driver_->installFailure();
+            }
         }
-        task_.post([this, package, success] {
+        task_.post([this, package, success, failure] {
+            if (failure.empty())
+                installFailures_.erase(package);
+            else
+                installFailures_[package] = failure;
             if (delegate_)
                 delegate_->onApkInstalled(package, success);
         });
     }
     logger::doLog(logger::kPerf, L"_threadProcInstallApk end");
+}
+
+bool ZPPlayerModel::abisMismatch(const std::wstring& apkPath) {
+    std::string emulatorAbis = driver_->cpuAbis();
+    if (emulatorAbis.empty())
+        return false;
+    std::vector<std::string> apkAbis = installreasons::nativeCodes(ZPApkManager::getApkInfo(apkPath));
+    if (installreasons::abisMatch(apkAbis, emulatorAbis))
+        return false;
+    std::string listed;
+    for (const std::string& abi : apkAbis)
+        listed += (listed.empty() ? "" : " ") + abi;
+    logger::doLog(logger::kError, L"apk native code %s suits none of the emulator's abis %s",
+                  utility::ustring::toWString(listed).c_str(), utility::ustring::toWString(emulatorAbis).c_str());
+    return true;
+}
+
+std::wstring ZPPlayerModel::installFailure(const std::wstring& package) const {
+    auto found = installFailures_.find(package);
+    return found == installFailures_.end() ? std::wstring() : found->second;
+}
+
+// The bundle is unpacked for the install only; the library keeps the bundle.
+bool ZPPlayerModel::installBundle(const std::wstring& bundlePath, const std::wstring& package) {
+    ApkBundle bundle;
+    std::wstring folder = ApkBundle::scratchFolder();
+    bool success = bundle.unpack(bundlePath, folder, true) &&
+                   driver_->installApks(bundle.apkPaths(), bundle.obbPaths(), package);
+    if (utility::ufile::pathFileExist(folder))
+        utility::ufile::removeDir(folder);
+    return success;
 }
 
 void ZPPlayerModel::runApp(int index, const std::wstring& package, const std::wstring& activity) {

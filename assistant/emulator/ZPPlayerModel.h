@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 
 #include "utility/http/CHttpDownloader.h"
@@ -35,6 +36,9 @@ public:
     void stop();
 
     IPlayerCore* driver() const { return driver_; }
+    // The reason code of the package's last failed install; empty when it
+    // succeeded or the emulator gave no reason.
+    std::wstring installFailure(const std::wstring& package) const;
     bool playerReady() const { return playerReady_; }
 
     // Attempts after which a start request is dropped, and after which "device
@@ -62,6 +66,9 @@ private:
     void threadProcDownloadVersion();
     void threadProcInstallPlayer(std::wstring installerPath);
     void threadProcInstallApk();
+    // Whether the APK's native code suits none of the running emulator's ABIs.
+    bool abisMismatch(const std::wstring& apkPath);
+    bool installBundle(const std::wstring& bundlePath, const std::wstring& package);
     void threadProcRunApp();
     void threadProcAddPlayer();
 
@@ -69,6 +76,7 @@ private:
     IPlayerCore* driver_ = nullptr;
     utility::Task task_;
     std::atomic<bool> playerReady_{false};
+    std::map<std::wstring, std::wstring> installFailures_;  // main thread
 
     utility::CHttpDownloader downloader_;  // fetches the installer address
     utility::ThreadBase installPlayerWorker_;

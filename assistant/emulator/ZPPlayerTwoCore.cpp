@@ -44,7 +44,7 @@ bool ZPPlayerTwoCore::installApk(const std::wstring& apkPath, const std::wstring
     // watching the package list.
     DWORD elapsed = tickCount() - start;
     logger::doLog(logger::kPerf, L"try apk userTime = %d", static_cast<int>(elapsed));
-    if (elapsed < kLateWindowStartMs || elapsed >= kLateWindowEndMs)
+    if (elapsed < kLateWindowStartMs || elapsed >= kLateWindowEndMs || !installFailure().empty())
         return false;
 
     for (int poll = 0; poll < kLatePolls; ++poll) {

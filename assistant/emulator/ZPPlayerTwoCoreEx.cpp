@@ -9,7 +9,9 @@ bool ZPPlayerTwoCoreEx::installApk(const std::wstring& apkPath, const std::wstri
         logger::doLog(logger::kPerf, L"install sucess; apkPackage: %s", package.c_str());
         return true;
     }
-    if (isPackageInstalled(package)) {
+    // A refusal with a reason is final: a copy already there is another
+    // version or signature, not this install.
+    if (installFailure().empty() && isPackageInstalled(package)) {
         logger::doLog(logger::kPerf, L"%s is exist, sucess", package.c_str());
         return true;
     }

@@ -62,9 +62,10 @@ void ZPDownloader::pause() {
     client_.endRequest();
 }
 
+// Closing hands every written byte to the system, which is all a resume
+// needs; forcing them onto the disk would cost about as long again as a fast
+// download.
 void ZPDownloader::closeFile() {
-    if (file_)
-        FlushFileBuffers(file_.get());
     file_.reset();
 }
 

@@ -1,6 +1,10 @@
 #include "assistant/games/ZPGameListHelper.h"
 
+#include <algorithm>
+#include <set>
+
 #include "assistant/emulator/IPlayerCore.h"
+#include "assistant/emulator/InstallReasons.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
@@ -15,6 +19,8 @@ ZPGameListHelper::ZPGameListHelper(ZPGameModel& games, ZPPlayerModel& player) : 
 // The tiles belong to the list control, which the window deletes; they are
 // stopped here so that no download outlives the page.
 ZPGameListHelper::~ZPGameListHelper() {
+    if (page_)
+        page_->SetScrollCallback(nullptr);
     for (auto& entry : tiles_)
         entry.second->stop();
 }
@@ -27,15 +33,43 @@ void ZPGameListHelper::buildFromLibrary(windowkit::CContainerUI* pageContainer) 
         logger::doLog(logger::kError, L"game list controls missing");
         return;
     }
+    std::set<std::wstring> seen;
     for (const GameRecord& record : games_.mainGames()) {
-        if (ZPGameItemContainer* tile = createTile(record.package))
-            tile->initFromRecord(record);
+        if (seen.insert(record.package).second)
+            order_.push_back(record.package);
     }
+    layout();
+    page_->SetScrollCallback([this] {
+        showTilesInView();
+        releaseTask_.post([this] { releaseTilesOutOfView(); });
+    });
+    showTilesInView();
 }
 
 ZPGameItemContainer* ZPGameListHelper::tile(const std::wstring& package) const {
     auto it = tiles_.find(package);
     return it == tiles_.end() ? nullptr : it->second;
+}
+
+ZPGameItemContainer* ZPGameListHelper::ensureTile(const std::wstring& package) {
+    if (ZPGameItemContainer* made = tile(package))
+        return made;
+    const int index = indexOf(package);
+    const GameRecord* record = games_.find(package, 0);
+    if (index < 0 || !record)
+        return nullptr;
+    ZPGameItemContainer* made = createTile(package, index);
+    if (made)
+        made->initFromRecord(*record);
+    return made;
+}
+
+int ZPGameListHelper::indexOf(const std::wstring& package) const {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (order_[i] == package)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 ZPGameItemContainer* ZPGameListHelper::tileOwning(const windowkit::CControlUI* control) const {
@@ -46,7 +80,7 @@ ZPGameItemContainer* ZPGameListHelper::tileOwning(const windowkit::CControlUI* c
     return nullptr;
 }
 
-ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package) {
+ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package, int index) {
     if (!list_)
         return nullptr;
     auto* tile = new ZPGameItemContainer(games_, player_);
@@ -54,7 +88,6 @@ ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package) {
         delete tile;
         return nullptr;
     }
-    tile->SetFloat(true);
     tile->notice = notice;
     tile->onRemove = [this](const std::wstring& removed) {
         removeTile(removed);
@@ -65,22 +98,69 @@ ZPGameItemContainer* ZPGameListHelper::createTile(const std::wstring& package) {
     tile->label()->setClickCallback([this, tile] { select(tile); });
     list_->AddAt(tile, list_->GetCount() - 1);  // before the "add game" tile
     tiles_[package] = tile;
-    // Only the new tile and the "add game" tile behind it move: placing the
-    // rest again would make building a large library quadratic.
-    layout(list_->GetCount() - 2);
+    place(tile, index);
     return tile;
 }
 
-void ZPGameListHelper::layout(int first) {
-    for (int i = first; i < list_->GetCount(); ++i) {
-        const int left = (i % kColumns) * kCellWidth;
-        const int top = (i / kColumns) * kCellHeight;
-        windowkit::CControlUI* item = list_->GetItemAt(i);
-        item->SetFloat(true);
-        item->SetFloatPos(RECT{left, top, left + kTileWidth, top + kTileHeight});
+void ZPGameListHelper::place(windowkit::CControlUI* item, int index) {
+    const int left = (index % kColumns) * kCellWidth;
+    const int top = (index / kColumns) * kCellHeight;
+    item->SetFloat(true);
+    item->SetFloatPos(RECT{left, top, left + kTileWidth, top + kTileHeight});
+}
+
+void ZPGameListHelper::layout() {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (ZPGameItemContainer* made = tile(order_[i]))
+            place(made, static_cast<int>(i));
     }
+    place(addTile_, tileCount());
     list_->SetFixedHeight((tileCount() / kColumns) * kCellHeight + kTileHeight);
     list_->NeedUpdate();
+}
+
+void ZPGameListHelper::rangeInView(int& first, int& end) const {
+    const RECT& pos = page_->GetPos();
+    const RECT& floatPos = page_->GetFloatPos();
+    // Before the first layout the page has only the size its layout gives.
+    int height = pos.bottom - pos.top;
+    if (height <= 0)
+        height = floatPos.bottom - floatPos.top;
+    if (height <= 0)
+        height = page_->GetFixedHeight();
+    const int top = page_->GetScrollPos().cy;
+    first = top / kCellHeight * kColumns;
+    end = std::min(tileCount(), ((top + height) / kCellHeight + 1) * kColumns);
+}
+
+void ZPGameListHelper::showTilesInView() {
+    if (!list_)
+        return;
+    int first = 0, end = 0;
+    rangeInView(first, end);
+    for (int i = first; i < end; ++i)
+        ensureTile(order_[i]);
+}
+
+// A tile at work stays: its download, install or selection lives in it.
+void ZPGameListHelper::releaseTilesOutOfView() {
+    if (!list_)
+        return;
+    int first = 0, end = 0;
+    rangeInView(first, end);
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        ZPGameItemContainer* made = it->second;
+        const int index = indexOf(it->first);
+        const bool idle = !made->selected() && !made->downloader() &&
+                          made->labelMode() != ZPGameItemContainer::LabelInstalling;
+        if ((index >= first && index < end) || !idle) {
+            ++it;
+            continue;
+        }
+        it = tiles_.erase(it);
+        made->stop();
+        list_->Remove(made);
+    }
 }
 
 void ZPGameListHelper::select(ZPGameItemContainer* tile) {
@@ -106,11 +186,15 @@ void ZPGameListHelper::clearSelection() {
 bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::wstring& gamename,
                                        const std::wstring& url, const std::wstring& iconUrl,
                                        const std::wstring& gameid) {
-    ZPGameItemContainer* existing = tile(package);
+    ZPGameItemContainer* existing = ensureTile(package);
     if (!existing) {
-        ZPGameItemContainer* made = createTile(package);
+        if (indexOf(package) >= 0)
+            return false;
+        ZPGameItemContainer* made = createTile(package, tileCount());
         if (!made)
             return false;
+        order_.push_back(package);
+        layout();
         made->startDownload(package, gamename, url, iconUrl, gameid);
         games_.changeGameStatus(package, GameDownloading);
         return true;
@@ -130,24 +214,31 @@ bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::w
 
 bool ZPGameListHelper::addLocalApkTile(const std::wstring& package, const std::wstring& gamename,
                                        const std::wstring& apkPath, const std::wstring& activity) {
-    if (tile(package))
+    if (indexOf(package) >= 0)
         return false;
-    ZPGameItemContainer* made = createTile(package);
+    ZPGameItemContainer* made = createTile(package, tileCount());
     if (!made)
         return false;
+    order_.push_back(package);
+    layout();
     made->startLocalInstall(package, gamename, apkPath, activity);
     return true;
 }
 
 void ZPGameListHelper::removeTileOnly(const std::wstring& package) {
-    auto it = tiles_.find(package);
-    if (it == tiles_.end())
+    const int index = indexOf(package);
+    if (index < 0)
         return;
-    ZPGameItemContainer* removed = it->second;
-    tiles_.erase(it);
-    removed->stop();
-    list_->Remove(removed);
+    order_.erase(order_.begin() + index);
+    auto it = tiles_.find(package);
+    if (it != tiles_.end()) {
+        ZPGameItemContainer* removed = it->second;
+        tiles_.erase(it);
+        removed->stop();
+        list_->Remove(removed);
+    }
     layout();
+    showTilesInView();
 }
 
 void ZPGameListHelper::removeTile(const std::wstring& package) {
@@ -156,14 +247,14 @@ void ZPGameListHelper::removeTile(const std::wstring& package) {
 }
 
 void ZPGameListHelper::startPreRegistered(const std::wstring& package) {
-    if (ZPGameItemContainer* found = tile(package)) {
+    if (ZPGameItemContainer* found = ensureTile(package)) {
         found->showDownloadStarting();
         found->toggleDownload();
     }
 }
 
 void ZPGameListHelper::onTileClick(const std::wstring& package) {
-    ZPGameItemContainer* found = tile(package);
+    ZPGameItemContainer* found = ensureTile(package);
     if (!found) {
         logger::doLog(logger::kPerf, L"not exsit package = %s", package.c_str());
         return;
@@ -177,7 +268,7 @@ void ZPGameListHelper::onTileClick(const std::wstring& package) {
 }
 
 void ZPGameListHelper::onDownloadButtonClick(const std::wstring& package) {
-    ZPGameItemContainer* found = tile(package);
+    ZPGameItemContainer* found = ensureTile(package);
     if (!found) {
         logger::doLog(logger::kPerf, L"not exsit package = %s", package.c_str());
         return;
@@ -186,7 +277,7 @@ void ZPGameListHelper::onDownloadButtonClick(const std::wstring& package) {
 }
 
 void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
-    ZPGameItemContainer* found = tile(package);
+    ZPGameItemContainer* found = ensureTile(package);
     if (!found)
         return;
     const GameRecord* record = games_.find(package, 0);
@@ -196,8 +287,10 @@ void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
         found->onInstalled();
         return;
     }
+    // A refusal with a reason would only be repeated.
     IPlayerCore* driver = player_.driver();
-    if (record && !found->installRetried() && driver && driver->playerRunning(0)) {
+    if (record && player_.installFailure(package).empty() && !found->installRetried() && driver &&
+        driver->playerRunning(0)) {
         found->setInstallRetried();
         logger::doLog(logger::kPerf, L"install apk failed, but try");
         driver->startPlayer(0);
@@ -213,10 +306,11 @@ void ZPGameListHelper::showInstallFailure(const std::wstring& package) {
     const std::wstring name = record ? record->gamename : package;
     const std::wstring apk = games_.apkPath(package);
     const bool apkThere = !apk.empty() && utility::ufile::pathFileExist(apk);
-    const std::wstring text = L"【" + name +
-                              (apkThere && name.find(L"辅助") == std::wstring::npos
-                                   ? L"】安装失败！请尝试从【澄枫游戏中心】安装。"
-                                   : L"】安装失败！请尝试退出相关安全软件（如360、电脑管家等）后重新安装。");
+    const std::wstring generic = L"【" + name +
+                                 (apkThere && name.find(L"辅助") == std::wstring::npos
+                                      ? L"】安装失败！请尝试从【澄枫游戏中心】安装。"
+                                      : L"】安装失败！请尝试退出相关安全软件（如360、电脑管家等）后重新安装。");
+    const std::wstring text = installreasons::failureMessage(name, player_.installFailure(package), generic);
     if (!notice)
         return;
     notice(text, L"出错提示", [this, package] {
@@ -227,7 +321,7 @@ void ZPGameListHelper::showInstallFailure(const std::wstring& package) {
         removeTileOnly(package);
         if (owner)
             SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        if (tiles_.empty()) {
+        if (order_.empty()) {
             if (list_)
                 list_->SetVisible(false);
             if (onListEmpty)

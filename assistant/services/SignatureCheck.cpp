@@ -16,13 +16,6 @@ namespace signaturecheck {
 
 namespace {
 
-// SHA-1 thumbprint of the maker's code-signing certificate, which signs the
-// updater and the emulator installer it serves. The certificate itself is
-// not part of this source tree: this value is a placeholder that no
-// certificate matches, so a build without the real value runs no downloaded
-// program at all rather than any.
-const wchar_t kProductionPublisher[] = L"0000000000000000000000000000000000000000";
-
 // Upper-case hex digits only: thumbprints are written with blanks or colons
 // between the bytes as often as without.
 std::wstring normalised(const std::wstring& text) {
@@ -120,26 +113,35 @@ std::wstring thumbprint(const TrustLibrary& library, PCCERT_CONTEXT cert) {
     return out;
 }
 
-}  // namespace
-
-std::vector<std::wstring> publishers() {
-    wchar_t buffer[1024] = {};
-    std::wstring ini = utility::ufile::applicationDir() + L"setting.ini";
-    GetPrivateProfileStringW(L"signing", L"publisher", L"", buffer, 1024, ini.c_str());
+// The thumbprints of a comma-separated list; an item that is none is logged
+// and left out.
+std::vector<std::wstring> thumbprints(const std::wstring& list) {
     std::vector<std::wstring> items;
-    utility::ustring::split(items, std::wstring(buffer), L",");
+    utility::ustring::split(items, list, L",");
     std::vector<std::wstring> pins;
     for (const std::wstring& item : items) {
         std::wstring pin = normalised(item);
         if (!pin.empty())
             pins.push_back(pin);
         else if (item.find_first_not_of(L' ') != std::wstring::npos)
-            logger::doLog(logger::kError, L"signing setting publisher: %s is no certificate thumbprint, ignored",
+            logger::doLog(logger::kError, L"publisher %s is no certificate thumbprint, ignored",
                           item.c_str());
     }
-    if (pins.empty())
-        pins.push_back(kProductionPublisher);
     return pins;
+}
+
+}  // namespace
+
+std::vector<std::wstring> publishers() {
+    wchar_t buffer[1024] = {};
+    std::wstring ini = utility::ufile::applicationDir() + L"setting.ini";
+    GetPrivateProfileStringW(L"signing", L"publisher", L"", buffer, 1024, ini.c_str());
+    std::vector<std::wstring> pins = thumbprints(buffer);
+    // The build's own: the maker's certificates in a release
+    // (cmake/ZPRelease.cmake); in a developer build a placeholder that no
+    // certificate matches, so that it runs no downloaded program at all
+    // rather than any.
+    return pins.empty() ? thumbprints(ZP_PUBLISHERS) : pins;
 }
 
 Result verify(HANDLE file, const std::wstring& path, const std::vector<std::wstring>& pinned) {

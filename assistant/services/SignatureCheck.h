@@ -22,7 +22,7 @@ enum Result {
 // The thumbprints the setting names: "publisher" in section "signing" of
 // "setting.ini" in the application folder, one or more separated by commas
 // (so that a new certificate can be pinned before the old one retires);
-// without it the production publisher's.
+// without it the build's (ZP_PUBLISHERS).
 std::vector<std::wstring> publishers();
 
 // Checks the program open in file (read access; path names it for the

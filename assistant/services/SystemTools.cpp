@@ -59,19 +59,6 @@ std::wstring hostOf(const std::wstring& url) {
     return authority;
 }
 
-// The page server's domain: its last two labels, or the whole host when it
-// is an IP address or a single name.
-std::wstring siteDomain() {
-    const std::wstring host = hostOf(webservices::pageServer());
-    if (host.find_first_not_of(L"0123456789.") == std::wstring::npos)
-        return host;
-    const size_t last = host.rfind(L'.');
-    if (last == std::wstring::npos || last == 0)
-        return host;
-    const size_t previous = host.rfind(L'.', last - 1);
-    return previous == std::wstring::npos ? host : host.substr(previous + 1);
-}
-
 bool isReservedDeviceName(const std::wstring& name) {
     // Windows ignores the extension and trailing spaces of a device name.
     std::wstring base = lower(name.substr(0, name.find(L'.')));
@@ -138,7 +125,7 @@ bool isOwnSiteUrl(const std::wstring& url) {
     const std::wstring host = hostOf(url);
     if (host.empty())
         return false;
-    const std::wstring domain = siteDomain();
+    const std::wstring domain = webservices::siteDomain();
     if (!domain.empty() && (host == domain || (host.size() > domain.size() &&
                                                host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
                                                host[host.size() - domain.size() - 1] == L'.')))

@@ -18,8 +18,9 @@ std::wstring apkPath(const std::wstring& package);
 // kept, every other byte as "%" and two upper-case hexadecimal digits.
 std::string urlEncode(const std::wstring& text);
 
-// True for an address of our own sites: a host in the page server's domain,
-// or an address below the feed server's base address.
+// True for an address of our own sites: a host in our own domain
+// (webservices::siteDomain), or an address below the feed server's base
+// address.
 bool isOwnSiteUrl(const std::wstring& url);
 
 // Deletes our own sites' entries from the WinINet URL cache; other sites'

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <wctype.h>
 
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -70,6 +71,19 @@ std::wstring feedServer() {
 
 std::wstring forumServer() {
     return server(L"forum", ZP_FORUM_SERVER);
+}
+
+std::wstring siteDomain() {
+    std::wstring domain = readSetting(L"site");
+    for (wchar_t& c : domain)
+        c = static_cast<wchar_t>(towlower(c));
+    if (domain.empty() || domain.find_first_not_of(L"abcdefghijklmnopqrstuvwxyz0123456789.-") != std::wstring::npos) {
+        if (!domain.empty())
+            logger::doLog(logger::kError, L"web setting site %s is not a domain name, the default is used",
+                          domain.c_str());
+        domain = ZP_SITE_DOMAIN;
+    }
+    return domain;
 }
 
 std::wstring apiHost() {

@@ -13,12 +13,14 @@
 //   page=http://host[:port]      static-page server (game and package centers)
 //   feed=http://host[:port]      feed server (recommendations, download reports)
 //   forum=http://host[:port]     the users' forum (about window, feedback menu entry)
+//   site=example.com             the own-site domain whose browser-cache entries are cleared
 //   signkey=...                  key of the signed query, shared with the feed server
 //   reportinterval=900000        ms between two online reports
 //
-// An empty value means the default. An address that is not an http or https
-// address, or an interval below one second, is refused with a log line and the
-// default used.
+// An empty value means the default: the build's (cmake/ZPRelease.cmake). An
+// address that is not an http or https address, a site that is no domain name,
+// or an interval below one second, is refused with a log line and the default
+// used.
 namespace webservices {
 
 // True for an http or https address (either case) with something after the
@@ -30,6 +32,9 @@ std::wstring apiServer();
 std::wstring pageServer();
 std::wstring feedServer();
 std::wstring forumServer();
+
+// Our own domain, lower case: its hosts and those of its subdomains are ours.
+std::wstring siteDomain();
 
 // The server's host (with its port when the address names one), for the Host
 // line of requests sent over a plain socket.

@@ -15,7 +15,6 @@ namespace {
 const DWORD kFirstReportDelayMs = 8000;
 const int kOnlineReportTries = 3;
 const DWORD kRetryDelayMs = 5000;
-const DWORD kIdleQueueWaitMs = 2000;
 const DWORD kIdentityWaitMs = 3000;
 const DWORD kStopWaitMs = 2000;
 const wchar_t kDownloadKind[] = L"download";
@@ -31,9 +30,9 @@ ZPStatics& ZPStatics::instance() {
     return statics;
 }
 
-// Both reports go over a plain socket: stop can cut a hanging request at once by
-// closing it, where a blocked WinINet call may keep its thread until the bounded
-// stop has to kill it.
+// Both reports go over a socket, with TLS for an https server: stop can cut a
+// hanging request at once by closing it, where a blocked WinINet call may keep
+// its thread until the bounded stop has to kill it.
 ZPStatics::ZPStatics() : onlineClient_(new utility::CTcpHttpConn()), reportClient_(new utility::CTcpHttpConn()) {}
 
 ZPStatics::~ZPStatics() {
@@ -45,25 +44,34 @@ void ZPStatics::start() {
     // identity once known stays valid for the whole run.
     if (!identityReady_)
         identityReady_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReportLoop), L"online report");
-    utility::ScopedLock lock(queueLock_);
-    reporting_ = true;
-    if (!queue_.empty())
-        startReportWorker();
+    {
+        utility::ScopedLock lock(queueLock_);
+        reporting_ = true;
+        if (!queue_.empty())
+            startReportWorker();
+    }
+    if (WaitForSingleObject(identityReady_.get(), 0) != WAIT_OBJECT_0)
+        onlineWorker_.start(newRunable(this, &ZPStatics::establishIdentity), L"machine identity");
+    scheduleOnlineReport(kFirstReportDelayMs);
 }
 
 // Shutdown first: a worker between two requests then never starts another one.
+// Once the online worker has ended nothing posts a schedule any more.
 void ZPStatics::stop() {
-    onlineWorker_.shutdown();
-    onlineClient_.endRequest();
-    onlineWorker_.stop(kStopWaitMs);
     {
         utility::ScopedLock lock(queueLock_);
         reporting_ = false;
     }
+    onlineWorker_.shutdown();
+    onlineClient_.endRequest();
+    onlineWorker_.stop(kStopWaitMs);
+    onlineTask_.stop();
+    onlineTimer_.killTimer();
     reportWorker_.shutdown();
     reportClient_.endRequest();
     reportWorker_.stop(kStopWaitMs);
+    utility::ScopedLock lock(queueLock_);
+    draining_ = false;
 }
 
 // Every web request carries the identity; one made without it says so in the
@@ -85,11 +93,13 @@ void ZPStatics::reportDownload(const std::wstring& gameId) {
         startReportWorker();
 }
 
-// Most runs report no download at all: the worker, which costs its thread's
-// memory for the rest of the run, starts with the first one; later starts find
-// it running and do nothing.
+// Most runs report no download at all: a worker runs only while records wait,
+// and ends once it finds the queue empty.
 void ZPStatics::startReportWorker() {
-    reportWorker_.start([this] { downloadReportLoop(); }, L"download report");
+    if (draining_)
+        return;
+    reportWorker_.stop(kStopWaitMs);  // the last one has left the queue: only reap it
+    draining_ = reportWorker_.start([this] { downloadReportLoop(); }, L"download report");
 }
 
 void ZPStatics::onError(int, int) {}
@@ -107,24 +117,43 @@ bool ZPStatics::onData(const char* data, int size) {
 
 void ZPStatics::onComplete() {}
 
-void ZPStatics::onlineReportLoop() {
-    if (WaitForSingleObject(identityReady_.get(), 0) != WAIT_OBJECT_0) {
-        identity_ = machineidentity::loadOrCreate(identityPath());
-        SetEvent(identityReady_.get());
-    }
+void ZPStatics::establishIdentity() {
+    identity_ = machineidentity::loadOrCreate(identityPath());
+    SetEvent(identityReady_.get());
+}
 
-    onlineWorker_.waitFor(kFirstReportDelayMs);
-    const DWORD interval = webservices::onlineReportInterval();
-    while (!onlineWorker_.isShutdown()) {
-        DWORD began = GetTickCount();
-        sendOnlineReport();
-        for (;;) {
-            DWORD elapsed = GetTickCount() - began;
-            if (onlineWorker_.isShutdown() || elapsed >= interval)
-                break;
-            onlineWorker_.waitFor(interval - elapsed);
-        }
-    }
+bool ZPStatics::isReporting() {
+    utility::ScopedLock lock(queueLock_);
+    return reporting_;
+}
+
+void ZPStatics::scheduleOnlineReport(DWORD delayMs) {
+    onlineTimer_.setTimer(delayMs > USER_TIMER_MINIMUM ? delayMs : USER_TIMER_MINIMUM,
+                          [this] { startOnlineReport(); });
+}
+
+void ZPStatics::startOnlineReport() {
+    onlineTimer_.killTimer();
+    if (!isReporting())
+        return;
+    onlineWorker_.stop(kStopWaitMs);  // the previous one has posted this schedule: only reap it
+    onlineWorker_.start(newRunable(this, &ZPStatics::onlineReport), L"online report");
+}
+
+// The next report is due one interval after this one began, at once when
+// this one took longer.
+void ZPStatics::onlineReport() {
+    DWORD began = GetTickCount();
+    sendOnlineReport();
+    if (onlineWorker_.isShutdown())
+        return;
+    DWORD elapsed = GetTickCount() - began;
+    DWORD interval = webservices::onlineReportInterval();
+    DWORD delay = elapsed < interval ? interval - elapsed : 0;
+    onlineTask_.post([this, delay] {
+        if (isReporting())
+            scheduleOnlineReport(delay);
+    });
 }
 
 void ZPStatics::sendOnlineReport() {
@@ -147,20 +176,18 @@ void ZPStatics::sendOnlineReport() {
 void ZPStatics::downloadReportLoop() {
     for (;;) {
         Record record;
-        bool taken = false;
         {
             utility::ScopedLock lock(queueLock_);
-            if (!queue_.empty()) {
-                record = queue_.front();
-                queue_.pop_front();
-                taken = true;
+            if (queue_.empty()) {
+                draining_ = false;
+                return;
             }
+            record = queue_.front();
+            queue_.pop_front();
         }
         if (reportWorker_.isShutdown())
             return;
-        if (!taken)
-            reportWorker_.waitFor(kIdleQueueWaitMs);
-        else if (record.kind == kDownloadKind)
+        if (record.kind == kDownloadKind)
             sendDownloadReport(record.value);
     }
 }

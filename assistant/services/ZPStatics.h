@@ -7,13 +7,20 @@
 #include "utility/http/IHttpClientSink.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/thread/CriticalSection.h"
+#include "utility/thread/Task.h"
 #include "utility/thread/ThreadBase.h"
+#include "utility/thread/Timer.h"
 
 // The statistics service: keeps the machine identity every web request
 // carries, tells the API server every report interval that the assistant runs,
 // and reports game downloads started from the game center to the feed server.
 // One object for the process; the application starts it at start-up and stops
-// it at exit. Failures only reach the log.
+// it at exit, both on the main thread. Failures only reach the log.
+//
+// No thread waits for the next report: the main thread's timer starts a
+// worker for each online report, and a download-report worker runs while the
+// queue holds records. Idle, the service costs no thread (about 1 MiB each
+// under Wine).
 class ZPStatics : public utility::IHttpClientSink {
 public:
     static ZPStatics& instance();
@@ -23,9 +30,9 @@ public:
     ZPStatics(const ZPStatics&) = delete;
     ZPStatics& operator=(const ZPStatics&) = delete;
 
-    // Starts the online-report worker, which first establishes the machine
-    // identity; the download-report worker starts with the first download
-    // queued (before start, at start).
+    // Starts a worker that establishes the machine identity, and the timer
+    // of the first online report; the download-report worker starts with the
+    // first download queued (before start, at start).
     void start();
     // Ends running requests and stops both workers, each within 2000 ms.
     void stop();
@@ -51,7 +58,13 @@ private:
         std::wstring value;
     };
 
-    void onlineReportLoop();
+    void establishIdentity();
+    // Main thread: the timer is due.
+    void startOnlineReport();
+    void onlineReport();
+    bool isReporting();
+    // Main thread: the next online report is due delayMs from now.
+    void scheduleOnlineReport(DWORD delayMs);
     void sendOnlineReport();
     void downloadReportLoop();
     void sendDownloadReport(const std::wstring& gameId);
@@ -70,7 +83,13 @@ private:
     std::deque<Record> queue_;
     // Between start and stop; under queueLock_.
     bool reporting_ = false;
+    // A download-report worker is taking records; under queueLock_.
+    bool draining_ = false;
     utility::CHttpClient reportClient_;
+
+    // Main thread only.
+    utility::Timer onlineTimer_;
+    utility::Task onlineTask_;
 
     // Last, so they are stopped before what they use goes away.
     utility::ThreadBase onlineWorker_;

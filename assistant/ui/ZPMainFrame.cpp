@@ -11,6 +11,7 @@
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/games/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
+#include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/ZPPackageList.h"
 #include "assistant/services/SystemTools.h"
 #include "assistant/services/WebServices.h"
@@ -512,7 +513,7 @@ void ZPMainFrame::addWebGame(const std::wstring& package, const std::wstring& ga
 
 void ZPMainFrame::addLocalApk() {
     std::wstring path;
-    if (utility::usystem::openFileDialog(path, m_hWnd, L"APK文件(*.apk)\0*.apk\0\0") < 0 || path.empty())
+    if (utility::usystem::openFileDialog(path, m_hWnd, L"APK文件(*.apk;*.xapk;*.apks;*.apkm)\0*.apk;*.xapk;*.apks;*.apkm\0\0") < 0 || path.empty())
         return;
     if (!playerReady()) {
         showPlayerNotReady();
@@ -608,6 +609,13 @@ void ZPMainFrame::onPlayerUrl(const std::wstring& url) {
     };
     playerDownloader_.failed = [this] { task_.post([this] { showPlayerError(); }); };
     playerDownloader_.finished = [this, target] {
+        // Checked as soon as it is whole, so that the user learns that the
+        // download could not be trusted rather than that an install failed;
+        // the install checks it again while it holds the file.
+        if (!downloadedprogram::check(target)) {
+            task_.post([this] { showPlayerError(true); });
+            return;
+        }
         task_.post([this, target] {
             if (CControlUI* tip = control(L"downloadPlyerTipLabel"))
                 tip->SetText(L"正在安装模拟器，请稍候...");
@@ -631,11 +639,12 @@ void ZPMainFrame::showPlayerProgress(int received, int total) {
                      std::to_wstring(total / 1048576) + L"M)");
 }
 
-void ZPMainFrame::showPlayerError() {
+void ZPMainFrame::showPlayerError(bool refused) {
     setVisible(L"downloadPlayerLayout", false);
     setVisible(L"downloadPlayerErrorLayout", true);
     setVisible(L"errorTipLabel_download", false);
-    setVisible(L"errorTipLabel_install", true);
+    setVisible(L"errorTipLabel_install", !refused);
+    setVisible(L"errorTipLabel_verify", refused);
 }
 
 void ZPMainFrame::onApkInstalled(const std::wstring& package, bool success) {

@@ -140,7 +140,9 @@ private:
     void updatePanelWidths();
     void showListInsteadOfEmptyPage();
     void onListEmpty();
-    void showPlayerError();
+    // The emulator failure panel; refused: the downloaded installer failed
+    // its signature check.
+    void showPlayerError(bool refused = false);
     void onApkParsed(const std::wstring& path, const std::wstring& package, const std::wstring& label,
                      const std::wstring& activity);
     void addLocalGame(const std::wstring& package, const std::wstring& label, const std::wstring& path,

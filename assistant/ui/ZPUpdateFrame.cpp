@@ -91,7 +91,7 @@ void ZPUpdateFrame::nextAnimationFrame() {
 void ZPUpdateFrame::Notify(TNotifyUI& msg) {
     if (msg.sType == L"click" && msg.pSender) {
         const std::wstring& name = msg.pSender->GetName();
-        if (name == L"updateSureBtn") {
+        if (name == L"updateSureBtn" || name == L"retryBtn") {
             startDownload();
             return;
         }
@@ -104,16 +104,16 @@ void ZPUpdateFrame::Notify(TNotifyUI& msg) {
 }
 
 // The updater is ready only once download2file has answered: the whole body
-// is on disk, flushed and closed under its final name. It must then pass the
-// check every downloaded program passes; one that fails is a failed download
-// (deleted, logged), and fetching it again would give the same file.
+// is written and closed under its final name. It must then pass the
+// check every downloaded program passes; one that fails is deleted, logged
+// and shown to the user, who may fetch it again: fetching it again at once
+// would most likely give the same file.
 void ZPUpdateFrame::threadProcDownload(HWND window, std::wstring url) {
     postTo_ = window;
     progressSent_ = false;
     for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
         if (downloader_.download2file(url, target_, this)) {
-            if (downloadedprogram::check(target_))
-                ::PostMessageW(window, kCompleteMessage, 0, 0);
+            ::PostMessageW(window, downloadedprogram::check(target_) ? kCompleteMessage : kRefusedMessage, 0, 0);
             return;
         }
         if (!downloader_.waitFor(kRetryWaitMs))
@@ -132,9 +132,13 @@ void ZPUpdateFrame::onProgress(int received, int total) {
 }
 
 LRESULT ZPUpdateFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    if (uMsg != kProgressMessage && uMsg != kCompleteMessage)
+    if (uMsg != kProgressMessage && uMsg != kCompleteMessage && uMsg != kRefusedMessage)
         return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
     bHandled = true;
+    if (uMsg == kRefusedMessage) {
+        selectPage(PageRefused);
+        return 0;
+    }
     auto* bar = static_cast<CProgressUI*>(m_PaintManager.FindControl(L"downloadPlayerProcess"));
     if (uMsg == kProgressMessage) {
         const int received = static_cast<int>(wParam);

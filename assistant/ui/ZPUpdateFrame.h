@@ -15,11 +15,13 @@
 // closed. Main thread, except the download on its own worker.
 class ZPUpdateFrame : public windowkit::WindowImplBase, public utility::CHttpDownloader::IHttpDownloadSink {
 public:
-    enum Page { PageChecking = 0, PageLatest = 1, PageNewVersion = 2, PageDownloading = 3 };
-    // Posted by the download worker: progress (received, total bytes), and
-    // the updater complete on disk and accepted by its check.
+    enum Page { PageChecking = 0, PageLatest = 1, PageNewVersion = 2, PageDownloading = 3, PageRefused = 4 };
+    // Posted by the download worker: progress (received, total bytes), the
+    // updater complete on disk and accepted by its check, and the updater
+    // complete but refused by it.
     static const UINT kProgressMessage = 1127;
     static const UINT kCompleteMessage = 1128;
+    static const UINT kRefusedMessage = 1129;
     static const UINT kIconId = 107;
     static const UINT kAnimationMs = 100;
 
@@ -37,7 +39,8 @@ public:
     void showLatest();
     // Page 2 with the version, keeping the updater's address for the download.
     void showNewVersion(const std::wstring& version, const std::wstring& url);
-    // Page 3, and the download starts ("立即更新").
+    // Page 3, and the download starts ("立即更新", or "重新下载" after a
+    // refused one).
     void startDownload();
 
     int currentPage() const;

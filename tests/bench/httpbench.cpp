@@ -4,7 +4,7 @@
 //   ref   the reference: a minimal WinINet client reading 1 MB per call
 //   file  CHttpDownloader::download2file (WinINet)
 //   ex    CHttpDownloaderEx (WinINet, on its own worker thread)
-//   game  the resumable ZPDownloader (PATH + ".tmp", flush, final move)
+//   game  the resumable ZPDownloader (PATH + ".tmp", final move)
 //   tcp   CHttpClient over CTcpHttpConn, written to the file
 #include <windows.h>
 #include <wininet.h>
@@ -179,6 +179,15 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-    wprintf(L"%ls %llu bytes %.3f s %.1f MB/s\n", mode.c_str(), size, seconds, size / seconds / 1e6);
+    // Processor time is the steadier figure on a busy machine: wall time
+    // includes waiting for a processor.
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto hundredNs = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    double processor = (hundredNs(kernel) + hundredNs(user)) / 1e7;
+    wprintf(L"%ls %llu bytes %.3f s processor %.3f s %.1f MB/s\n", mode.c_str(), size, seconds, processor,
+            size / seconds / 1e6);
     return 0;
 }

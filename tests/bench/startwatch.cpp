@@ -7,28 +7,7 @@
 
 #include <string>
 
-namespace {
-
-struct Search {
-    DWORD processId;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK findWindow(HWND hWnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hWnd, &owner);
-    wchar_t name[128] = {};
-    GetClassNameW(hWnd, name, 128);
-    if (owner == search->processId && wcscmp(name, search->className) == 0 && IsWindowVisible(hWnd)) {
-        search->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
+#include "tests/bench/processwindow.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3)
@@ -44,22 +23,21 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return 3;
-    Search search{pi.dwProcessId, argv[1], nullptr};
+    HWND found = nullptr;
     for (int i = 0; i < 30000; ++i) {
-        search.found = nullptr;
-        EnumWindows(&findWindow, reinterpret_cast<LPARAM>(&search));
+        found = visibleWindowOf(pi.dwProcessId, argv[1]);
         // Visible and no region left to paint: the first picture is up.
-        if (search.found && !GetUpdateRect(search.found, nullptr, FALSE))
+        if (found && !GetUpdateRect(found, nullptr, FALSE))
             break;
-        search.found = nullptr;
+        found = nullptr;
         Sleep(1);
     }
     QueryPerformanceCounter(&now);
     const double ms = (now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
     int result = 0;
-    if (search.found) {
+    if (found) {
         printf("%.1f\n", ms);
-        PostMessageW(search.found, WM_CLOSE, 0, 0);
+        PostMessageW(found, WM_CLOSE, 0, 0);
     } else {
         result = 1;
     }

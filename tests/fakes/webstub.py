@@ -10,6 +10,9 @@ Serves the files of one folder over plain HTTP on 127.0.0.1, with Range and
   nolength=1   send no Content-Length; the body ends when the connection closes
   norange=1    ignore a Range header (answer 200 with the whole file)
   delay=MS     sleep MS milliseconds before each 16 KiB block of the body
+  group=NAME   count the requests of group NAME being answered at once; the
+               most so far is written to the file "mostInFlight-NAME" in the
+               root (NAME: letters, digits, underscores)
 
 Every request is appended to --log as one line "<path with query>\t<Range
 header or ->", so tests can check what was asked. Endpoints are looked up in
@@ -53,12 +56,27 @@ class StubState:
         self.lock = threading.Lock()
         self.log_path = log_path
         self.received_path = received_path
+        self.in_flight = {}
+        self.most_in_flight = {}
 
     def record(self, path, range_header):
         if not self.log_path:
             return
         with self.lock, open(self.log_path, "a") as f:
             f.write("%s\t%s\n" % (path, range_header or "-"))
+
+    def enter(self, group):
+        with self.lock:
+            count = self.in_flight.get(group, 0) + 1
+            self.in_flight[group] = count
+            if count > self.most_in_flight.get(group, 0):
+                self.most_in_flight[group] = count
+                with open(os.path.join(self.root, "mostInFlight-" + group), "w") as f:
+                    f.write("%d\n" % count)
+
+    def leave(self, group):
+        with self.lock:
+            self.in_flight[group] -= 1
 
     def receive(self, path, headers):
         if not self.received_path:
@@ -84,7 +102,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
         self.state.record(self.path, self.headers.get("Range"))
+        group = query.get("group", "")
+        if not re.fullmatch(r"\w+", group):
+            self.answer(url, query)
+            return
+        self.state.enter(group)
+        try:
+            self.answer(url, query)
+        finally:
+            self.state.leave(group)
 
+    def answer(self, url, query):
         route = ROUTES.get(url.path)
         if not route and url.path.endswith(VERSION_CHECK):
             route = version_check

@@ -11,7 +11,8 @@ namespace installtest {
 void ProductTraces::clear() {
     RegDeleteTreeW(HKEY_CURRENT_USER, kProductRegKey);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallRegKey);
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".apk");
+    for (const wchar_t* type : {L".apk", L".xapk", L".apks", L".apkm"})
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, type);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ktapp");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp");
     const std::wstring link = std::wstring(L"\\") + kProductName + L".lnk";

@@ -179,7 +179,8 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
     // File type and URL scheme; the program's path and the file's are quoted.
     const std::wstring command = std::wstring(L"\"") + kProgramFilesFolder + L"zpmarket.exe\" apk=\"%1\"";
     const std::wstring icon = std::wstring(kProgramFilesFolder) + L"apk_icon.ico";
-    EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, L".apk", nullptr));
+    for (const wchar_t* type : {L".apk", L".xapk", L".apks", L".apkm"})
+        EXPECT_EQ(L"ktapp", installtest::readString(HKEY_CLASSES_ROOT, type, nullptr)) << type;
     EXPECT_EQ(icon, installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\DefaultIcon", nullptr));
     EXPECT_EQ(command, installtest::readString(HKEY_CLASSES_ROOT, L"ktapp\\Shell\\Open\\Command", nullptr));
     EXPECT_EQ(icon, installtest::readString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp\\DefaultIcon", nullptr));

@@ -2,8 +2,12 @@
 
 #include <ctype.h>
 #include <shellapi.h>
+#include <stdlib.h>
+#include <tlhelp32.h>
 
 #include <vector>
+
+#include "utility/system/ustring.h"
 
 namespace test {
 
@@ -25,6 +29,32 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 void pumpFor(DWORD ms) {
     pumpUntil([] { return false; }, ms);
+}
+
+std::vector<std::wstring> threadNames() {
+    typedef HRESULT(WINAPI * DescriptionFn)(HANDLE, PWSTR*);
+    static const auto description = reinterpret_cast<DescriptionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "GetThreadDescription")));
+    std::vector<std::wstring> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        PWSTR name = nullptr;
+        if (thread && description && SUCCEEDED(description(thread, &name)) && name) {
+            names.push_back(name);
+            LocalFree(name);
+        } else {
+            names.push_back(std::wstring());
+        }
+        if (thread)
+            CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return names;
 }
 
 std::wstring makeTempDir(const std::wstring& tag) {
@@ -68,6 +98,15 @@ size_t countOf(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+std::wstring linuxDirOf(const char* variable) {
+    const char* dir = getenv(variable);
+    std::wstring path = L"Z:" + utility::ustring::toWString(dir ? dir : "");
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
 }
 
 std::string readFile(const std::wstring& path) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -14,6 +15,9 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 // Runs the message loop for the given time.
 void pumpFor(DWORD ms);
+
+// The names of this process's threads now (empty for an unnamed one).
+std::vector<std::wstring> threadNames();
 
 // A new empty folder below the temp folder, without a trailing backslash.
 std::wstring makeTempDir(const std::wstring& tag);
@@ -34,6 +38,10 @@ std::string readFile(const std::wstring& path);
 // How often what occurs in text, overlapping occurrences included.
 size_t countOf(const std::string& text, const std::string& what);
 bool writeFile(const std::wstring& path, const std::string& bytes);
+
+// The Linux folder an environment variable names, as Wine shows it on drive
+// Z:, without a trailing backslash.
+std::wstring linuxDirOf(const char* variable);
 
 // Folder of the test program (and of every built program), with a backslash.
 std::wstring binDir();

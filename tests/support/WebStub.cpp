@@ -10,14 +10,8 @@
 namespace test {
 
 namespace {
-// The Linux folder as seen through Wine's Z: drive.
 std::wstring stateDir() {
-    const char* dir = getenv("ZP_WEBSTUB_DIR");
-    std::wstring path = L"Z:" + utility::ustring::toWString(dir ? dir : "");
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
+    return linuxDirOf("ZP_WEBSTUB_DIR");
 }
 }  // namespace
 
@@ -60,6 +54,10 @@ std::vector<std::string> WebStub::rangesOf(const std::string& name) {
             ranges.push_back(line.substr(tab + 1));
     }
     return ranges;
+}
+
+int WebStub::mostInFlight(const std::string& group) {
+    return atoi(readFile(stateDir() + L"\\root\\mostInFlight-" + utility::ustring::toWString(group)).c_str());
 }
 
 std::vector<WebStub::Received> WebStub::receivedBy(const std::string& name) {

@@ -20,6 +20,10 @@ public:
     // whose path (query included) starts with "/" + name.
     static std::vector<std::string> rangesOf(const std::string& name);
 
+    // The most requests with "group=" + group in their query that the stub
+    // answered at once so far; 0 before the first.
+    static int mostInFlight(const std::string& group);
+
     // One request to a statistics endpoint as the stub received it.
     struct Received {
         std::string pathAndQuery;

@@ -97,7 +97,8 @@ void unregisterAll() {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kNamedUninstallKey);
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"MorlexAssistant");
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"zpmarket");
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".apk");
+    for (const wchar_t* type : {L".apk", L".xapk", L".apks", L".apkm"})
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, type);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ktapp");
     const std::wstring name = kProductName;
     const std::wstring programs = shellFolder(CSIDL_PROGRAMS) + L"\\" + name;

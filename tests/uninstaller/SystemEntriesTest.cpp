@@ -10,10 +10,12 @@ namespace {
 const wchar_t kFolder[] = L"C:\\Program Files (x86)\\\x6F84\x67AB \x52A9\x624B\\";  // 澄枫 助手
 const wchar_t kCommandKey[] = L"ktapp\\Shell\\Open\\Command";
 const wchar_t kMachineCommandKey[] = L"SOFTWARE\\Classes\\ktapp\\Shell\\Open\\Command";
+// The APK and split-APK bundle types the installer points at "ktapp".
+const wchar_t* const kTypes[] = {L".apk", L".xapk", L".apks", L".apkm"};
 
 struct Case {
     const wchar_t* what;
-    std::wstring apkType;  // ".apk"
+    std::wstring apkType;  // of each of kTypes
     std::wstring command;  // "ktapp" in HKCR and HKLM\SOFTWARE\Classes
     std::wstring run;      // both Run values
     bool typeGoes, classGoes, runGoes;
@@ -37,7 +39,8 @@ TEST(SystemEntries, RemovesWhatStillStartsTheRemovedAssistant) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what);
-        layout::setString(HKEY_CLASSES_ROOT, L".apk", nullptr, c.apkType);
+        for (const wchar_t* type : kTypes)
+            layout::setString(HKEY_CLASSES_ROOT, type, nullptr, c.apkType);
         layout::setString(HKEY_CLASSES_ROOT, kCommandKey, nullptr, c.command);
         layout::setString(HKEY_LOCAL_MACHINE, kMachineCommandKey, nullptr, c.command);
         if (!c.run.empty()) {
@@ -47,7 +50,8 @@ TEST(SystemEntries, RemovesWhatStillStartsTheRemovedAssistant) {
 
         removeRegistryEntries(folder);
 
-        EXPECT_EQ(!c.typeGoes, layout::keyExists(HKEY_CLASSES_ROOT, L".apk"));
+        for (const wchar_t* type : kTypes)
+            EXPECT_EQ(!c.typeGoes, layout::keyExists(HKEY_CLASSES_ROOT, type)) << type;
         EXPECT_EQ(!c.classGoes, layout::keyExists(HKEY_CLASSES_ROOT, L"ktapp"));
         EXPECT_EQ(!c.classGoes, layout::keyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\ktapp"));
         if (!c.run.empty()) {

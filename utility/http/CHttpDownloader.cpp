@@ -80,14 +80,6 @@ public:
     }
     void onComplete() override { complete_ = true; }
     bool complete() const { return complete_; }
-    // The body on the disk before the file takes its final name, so that a
-    // crash right after the move cannot leave a short file there.
-    bool flush() {
-        if (FlushFileBuffers(file_.get()))
-            return true;
-        logger::doLog(logger::kError, L"cannot flush %s: lasterror %d", path_.c_str(), static_cast<int>(GetLastError()));
-        return false;
-    }
     void close() {
         file_.reset();
         int received = 0, total = 0;
@@ -168,7 +160,11 @@ bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring&
     CHttpClient client;
     if (!client.initRequest(url, kHeaders, &fileSink))
         return false;
-    bool ok = run(client, url) && fileSink.complete() && fileSink.flush();
+    // Not flushed to the disk before the move: what was written survives a
+    // crash of the program, and forcing it out costs about as long again as a
+    // fast download; a program torn by a system failure fails the signature
+    // check every downloaded program passes before it runs.
+    bool ok = run(client, url) && fileSink.complete();
     fileSink.close();
     if (ok && !ufile::moveFile(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         logger::doLog(logger::kError, L"cannot move %s to %s: lasterror %d", temp.c_str(), path.c_str(),

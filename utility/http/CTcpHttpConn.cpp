@@ -1,10 +1,13 @@
 #include "utility/http/CTcpHttpConn.h"
 
 #include <ws2tcpip.h>
+#include <wincrypt.h>
+#include <wininet.h>
 
 #include <stdlib.h>
 #include <string.h>
 
+#include "utility/http/CertificateError.h"
 #include "utility/log/logger.h"
 #include "utility/system/ustring.h"
 
@@ -15,6 +18,11 @@ namespace {
 const DWORD kReceiveTimeoutMs = 30000;
 // A reply head larger than this is not an HTTP reply we want.
 const size_t kMaxHeadBytes = 16 * 1024;
+// TLS 1.2: one handshake, no post-handshake messages to handle mid-body.
+const DWORD kTlsProtocols = SP_PROT_TLS1_2_CLIENT;
+const DWORD kTlsContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                               ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
+const int kChunkBytes = 16 * 1024;
 
 // The value of the named header in the head (lower-case name), or empty.
 bool findHeader(const std::string& head, const char* name, std::string& value) {
@@ -34,6 +42,7 @@ bool findHeader(const std::string& head, const char* name, std::string& value) {
 
 CTcpHttpConn::~CTcpHttpConn() {
     close();
+    freeTls();
 }
 
 // Called from another thread to end the running request: a connect still in
@@ -41,6 +50,16 @@ CTcpHttpConn::~CTcpHttpConn() {
 void CTcpHttpConn::close() {
     closed_ = true;
     closeSocket();
+}
+
+void CTcpHttpConn::freeTls() {
+    if (haveContext_)
+        DeleteSecurityContext(&context_);
+    if (haveCredentials_)
+        FreeCredentialsHandle(&credentials_);
+    haveContext_ = haveCredentials_ = false;
+    encrypted_.clear();
+    decrypted_.clear();
 }
 
 void CTcpHttpConn::closeSocket() {
@@ -61,15 +80,12 @@ bool CTcpHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::wstri
         return false;
     }
     std::wstring scheme = url.substr(0, schemeEnd);
-    // This connection speaks plain HTTP only: an https address is refused
-    // rather than sent in clear.
-    if (_wcsicmp(scheme.c_str(), L"https") == 0) {
-        logger::doLog(logger::kError, L"https is not supported over a plain socket: %s", url.c_str());
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return false;
-    }
+    // TLS follows the scheme, whatever the port.
+    secure_ = _wcsicmp(scheme.c_str(), L"https") == 0;
     unsigned short defaultPort = 0;
-    if (_wcsicmp(scheme.c_str(), L"http") == 0)
+    if (secure_)
+        defaultPort = 443;
+    else if (_wcsicmp(scheme.c_str(), L"http") == 0)
         defaultPort = 80;
     size_t hostStart = schemeEnd + 3;
     size_t pathStart = url.find(L'/', hostStart);
@@ -97,6 +113,7 @@ bool CTcpHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::wstri
 
 bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
     closeSocket();
+    freeTls();
     closed_ = false;
     pending_.clear();
     ADDRINFOW hints = {};
@@ -137,13 +154,157 @@ bool CTcpHttpConn::connect(const std::wstring& host, unsigned short port) {
         SetLastError(WSAECONNABORTED);
         return false;
     }
+    return !secure_ || (handshake(host) && checkCertificate(host));
+}
+
+bool CTcpHttpConn::handshake(const std::wstring& host) {
+    SCHANNEL_CRED settings = {};
+    settings.dwVersion = SCHANNEL_CRED_VERSION;
+    settings.grbitEnabledProtocols = kTlsProtocols;
+    // The certificate is checked by checkCertificate, the same way everywhere.
+    settings.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+    SECURITY_STATUS status = AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W),
+                                                       SECPKG_CRED_OUTBOUND, nullptr, &settings, nullptr, nullptr,
+                                                       &credentials_, nullptr);
+    if (status != SEC_E_OK) {
+        logger::doLog(logger::kError, L"no TLS credentials: status 0x%08X", static_cast<unsigned>(status));
+        SetLastError(static_cast<DWORD>(status));
+        return false;
+    }
+    haveCredentials_ = true;
+    for (;;) {
+        SecBuffer in[2] = {{static_cast<ULONG>(encrypted_.size()), SECBUFFER_TOKEN, &encrypted_[0]},
+                           {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc inDesc = {SECBUFFER_VERSION, 2, in};
+        SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
+        SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
+        ULONG attributes = 0;
+        status = InitializeSecurityContextW(&credentials_, haveContext_ ? &context_ : nullptr,
+                                            const_cast<wchar_t*>(host.c_str()), kTlsContextFlags, 0, 0,
+                                            haveContext_ ? &inDesc : nullptr, 0, &context_, &outDesc,
+                                            &attributes, nullptr);
+        if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED)
+            haveContext_ = true;
+        if (out[0].pvBuffer) {
+            bool sent = sendRaw(static_cast<const char*>(out[0].pvBuffer), out[0].cbBuffer);
+            FreeContextBuffer(out[0].pvBuffer);
+            if (!sent)
+                return false;
+        }
+        if (status == SEC_E_INCOMPLETE_MESSAGE) {
+            if (!receiveEncrypted())
+                return false;
+            continue;
+        }
+        if (in[1].BufferType == SECBUFFER_EXTRA)
+            encrypted_.erase(0, encrypted_.size() - in[1].cbBuffer);
+        else
+            encrypted_.clear();
+        if (status == SEC_E_OK)
+            break;
+        if (status != SEC_I_CONTINUE_NEEDED) {
+            logger::doLog(logger::kError, L"TLS handshake with %s failed: status 0x%08X", host.c_str(),
+                          static_cast<unsigned>(status));
+            SetLastError(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
+            return false;
+        }
+        if (encrypted_.empty() && !receiveEncrypted())
+            return false;
+    }
+    status = QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_);
+    if (status != SEC_E_OK) {
+        logger::doLog(logger::kError, L"TLS stream sizes unknown: status 0x%08X", static_cast<unsigned>(status));
+        SetLastError(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
+        return false;
+    }
     return true;
 }
 
+// The chain to a trusted root and the host name, as WinINet checks them; no
+// error is ever overlooked.
+bool CTcpHttpConn::checkCertificate(const std::wstring& host) {
+    PCCERT_CONTEXT certificate = nullptr;
+    if (QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK) {
+        logger::doLog(logger::kError, L"server %s sent no certificate", host.c_str());
+        SetLastError(ERROR_INTERNET_SEC_INVALID_CERT);
+        return false;
+    }
+    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
+    char* usages[] = {serverAuth};
+    CERT_CHAIN_PARA chainPara = {};
+    chainPara.cbSize = sizeof(chainPara);
+    chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
+    chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    BOOL built = CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &chainPara, 0,
+                                         nullptr, &chain);
+    CertFreeCertificateContext(certificate);
+    if (!built) {
+        DWORD error = GetLastError();
+        logger::doLog(logger::kError, L"no certificate chain for %s: lasterror %d", host.c_str(),
+                      static_cast<int>(error));
+        SetLastError(ERROR_INTERNET_SEC_INVALID_CERT);
+        return false;
+    }
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
+    ssl.cbSize = sizeof(ssl);
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
+    CERT_CHAIN_POLICY_PARA policy = {};
+    policy.cbSize = sizeof(policy);
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS result = {};
+    result.cbSize = sizeof(result);
+    BOOL checked = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result);
+    // The chain's own errors count too: a policy check may pass a chain
+    // that does not reach a trusted root (Wine's does).
+    DWORD trustErrors = chain->TrustStatus.dwErrorStatus;
+    CertFreeCertificateChain(chain);
+    DWORD error = checked ? certificateErrorFromChain(trustErrors) : certificateErrorFromPolicy(GetLastError());
+    if (checked && result.dwError)
+        error = certificateErrorFromPolicy(result.dwError);
+    if (error == 0)
+        return true;
+    logger::doLog(logger::kError, L"certificate of %s refused: %s (lasterror %d, policy 0x%08X, chain 0x%08X)",
+                  host.c_str(), certificateErrorName(error), static_cast<int>(error),
+                  static_cast<unsigned>(result.dwError), static_cast<unsigned>(trustErrors));
+    SetLastError(error);
+    return false;
+}
+
 bool CTcpHttpConn::sendAll(const std::string& bytes) {
+    if (!secure_)
+        return sendRaw(bytes.data(), bytes.size());
+    std::string record;
+    for (size_t at = 0; at < bytes.size();) {
+        ULONG n = static_cast<ULONG>(bytes.size() - at < sizes_.cbMaximumMessage ? bytes.size() - at
+                                                                                  : sizes_.cbMaximumMessage);
+        record.assign(sizes_.cbHeader, '\0');
+        record.append(bytes, at, n);
+        record.append(sizes_.cbTrailer, '\0');
+        SecBuffer parts[4] = {{sizes_.cbHeader, SECBUFFER_STREAM_HEADER, &record[0]},
+                              {n, SECBUFFER_DATA, &record[sizes_.cbHeader]},
+                              {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, &record[sizes_.cbHeader + n]},
+                              {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc desc = {SECBUFFER_VERSION, 4, parts};
+        SECURITY_STATUS status = EncryptMessage(&context_, 0, &desc, 0);
+        if (status != SEC_E_OK) {
+            logger::doLog(logger::kError, L"TLS encryption failed: status 0x%08X", static_cast<unsigned>(status));
+            SetLastError(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
+            return false;
+        }
+        if (!sendRaw(record.data(), parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+bool CTcpHttpConn::sendRaw(const char* data, size_t size) {
     size_t sent = 0;
-    while (sent < bytes.size()) {
-        int n = send(socket_.load(), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+    while (sent < size) {
+        int n = send(socket_.load(), data + sent, static_cast<int>(size - sent), 0);
         if (n <= 0) {
             int error = WSAGetLastError();
             logger::doLog(logger::kError, L"socket send failed: lasterror %d", error);
@@ -153,6 +314,78 @@ bool CTcpHttpConn::sendAll(const std::string& bytes) {
         sent += static_cast<size_t>(n);
     }
     return true;
+}
+
+int CTcpHttpConn::receiveRaw(char* buffer, int size) {
+    int n = recv(socket_.load(), buffer, size, 0);
+    if (n < 0)
+        SetLastError(static_cast<DWORD>(WSAGetLastError()));
+    return n;
+}
+
+bool CTcpHttpConn::receiveEncrypted() {
+    char chunk[kChunkBytes];
+    int n = receiveRaw(chunk, sizeof(chunk));
+    if (n <= 0) {
+        DWORD error = n == 0 ? ERROR_HANDLE_EOF : GetLastError();
+        logger::doLog(logger::kError, L"TLS connection ended: lasterror %d", static_cast<int>(error));
+        SetLastError(error);
+        return false;
+    }
+    encrypted_.append(chunk, static_cast<size_t>(n));
+    return true;
+}
+
+int CTcpHttpConn::decryptRecord() {
+    for (;;) {
+        if (!encrypted_.empty()) {
+            SecBuffer parts[4] = {{static_cast<ULONG>(encrypted_.size()), SECBUFFER_DATA, &encrypted_[0]},
+                                  {0, SECBUFFER_EMPTY, nullptr},
+                                  {0, SECBUFFER_EMPTY, nullptr},
+                                  {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc desc = {SECBUFFER_VERSION, 4, parts};
+            SECURITY_STATUS status = DecryptMessage(&context_, &desc, 0, nullptr);
+            if (status == SEC_E_OK) {
+                size_t extra = 0;
+                for (const SecBuffer& part : parts) {
+                    if (part.BufferType == SECBUFFER_DATA)
+                        decrypted_.append(static_cast<const char*>(part.pvBuffer), part.cbBuffer);
+                    else if (part.BufferType == SECBUFFER_EXTRA)
+                        extra = part.cbBuffer;
+                }
+                encrypted_.erase(0, encrypted_.size() - extra);
+                if (!decrypted_.empty())
+                    return 1;
+                continue;
+            }
+            if (status == SEC_I_CONTEXT_EXPIRED)
+                return 0;
+            if (status != SEC_E_INCOMPLETE_MESSAGE) {
+                logger::doLog(logger::kError, L"TLS decryption failed: status 0x%08X", static_cast<unsigned>(status));
+                SetLastError(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
+                return -1;
+            }
+        }
+        char chunk[kChunkBytes];
+        int n = receiveRaw(chunk, sizeof(chunk));
+        if (n <= 0)
+            return n;
+        encrypted_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+int CTcpHttpConn::receive(char* buffer, int size) {
+    if (!secure_)
+        return receiveRaw(buffer, size);
+    if (decrypted_.empty()) {
+        int status = decryptRecord();
+        if (status <= 0)
+            return status;
+    }
+    int n = static_cast<int>(decrypted_.size() < static_cast<size_t>(size) ? decrypted_.size() : size);
+    memcpy(buffer, decrypted_.data(), static_cast<size_t>(n));
+    decrypted_.erase(0, static_cast<size_t>(n));
+    return n;
 }
 
 bool CTcpHttpConn::sendGet(const std::wstring& path, const std::wstring& headers) {
@@ -175,9 +408,9 @@ bool CTcpHttpConn::queryResponse(int& status, int& contentLength) {
             return false;
         }
         char buffer[4096];
-        int n = recv(socket_.load(), buffer, sizeof(buffer), 0);
+        int n = receive(buffer, sizeof(buffer));
         if (n <= 0) {
-            int error = n == 0 ? ERROR_HANDLE_EOF : WSAGetLastError();
+            int error = n == 0 ? ERROR_HANDLE_EOF : static_cast<int>(GetLastError());
             logger::doLog(logger::kError, L"reading reply head failed: lasterror %d", error);
             SetLastError(static_cast<DWORD>(error));
             return false;
@@ -219,12 +452,8 @@ int CTcpHttpConn::read(char* buffer, int size) {
         pending_.erase(0, static_cast<size_t>(n));
         return n;
     }
-    int n = recv(socket_.load(), buffer, size, 0);
-    if (n < 0) {
-        SetLastError(static_cast<DWORD>(WSAGetLastError()));
-        return -1;
-    }
-    return n;
+    int n = receive(buffer, size);
+    return n < 0 ? -1 : n;
 }
 
 }  // namespace utility

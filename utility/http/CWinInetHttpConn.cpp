@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "utility/http/CertificateError.h"
 #include "utility/log/logger.h"
 
 namespace utility {
@@ -63,6 +64,7 @@ bool CWinInetHttpConn::parseUrl(std::wstring& host, unsigned short& port, std::w
 }
 
 bool CWinInetHttpConn::connect(const std::wstring& host, unsigned short port) {
+    host_ = host;
     connection_.reset(InternetConnectW(root_.get(), host.c_str(), port, nullptr, nullptr,
                                        INTERNET_SERVICE_HTTP, 0, 1));
     if (!connection_.get()) {
@@ -93,8 +95,15 @@ bool CWinInetHttpConn::sendGet(const std::wstring& path, const std::wstring& hea
     if (!openRequest(L"GET", path, requestFlags()))
         return false;
     if (!HttpSendRequestW(request_.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
-        logger::doLog(logger::kError, L"HttpSendRequest %s failed: lasterror %d", path.c_str(),
-                      static_cast<int>(GetLastError()));
+        DWORD error = GetLastError();
+        // A refused certificate is never overridden: the request fails.
+        if (const wchar_t* name = certificateErrorName(error))
+            logger::doLog(logger::kError, L"certificate of %s refused: %s (lasterror %d)", host_.c_str(), name,
+                          static_cast<int>(error));
+        else
+            logger::doLog(logger::kError, L"HttpSendRequest %s failed: lasterror %d", path.c_str(),
+                          static_cast<int>(error));
+        SetLastError(error);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <wininet.h>
 
 #include <atomic>
+#include <string>
 
 #include "utility/http/IHttpConnection.h"
 
@@ -55,6 +56,8 @@ private:
     InternetHandle request_;
     // Set by parseUrl from the address's scheme.
     bool secure_ = false;
+    // For the log line of a refused certificate.
+    std::wstring host_;
 };
 
 }  // namespace utility

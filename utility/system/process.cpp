@@ -78,6 +78,12 @@ HANDLE startWithOutput(const std::wstring& commandLine, HANDLE write) {
 }  // namespace
 
 bool process::execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs) {
+    int exitCode = -1;
+    return execute(commandLine, output, timeoutMs, exitCode);
+}
+
+bool process::execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode) {
+    exitCode = -1;
     logger::doLog(logger::kPerf, L"execute cmdline = [%s]", commandLine.c_str());
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -96,6 +102,7 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
 
     bool cut = false;
     bool open = true;
+    bool ended = false;
     DWORD start = GetTickCount();
     for (;;) {
         if (open)
@@ -108,8 +115,10 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
             break;
         }
         DWORD wait = open ? kPollMs : timeoutMs - elapsed;
-        if (WaitForSingleObject(child.get(), wait) != WAIT_TIMEOUT)
+        if (WaitForSingleObject(child.get(), wait) != WAIT_TIMEOUT) {
+            ended = true;
             break;
+        }
     }
 
     for (DWORD drainStart = GetTickCount(); open && GetTickCount() - drainStart < kDrainMs;) {
@@ -120,6 +129,9 @@ bool process::execute(const std::wstring& commandLine, std::string& output, DWOR
     }
     if (cut)
         logger::doLog(logger::kError, L"execute output cut at %d bytes", static_cast<int>(kMaxCapture));
+    DWORD code = 0;
+    if (ended && GetExitCodeProcess(child.get(), &code))
+        exitCode = static_cast<int>(code);
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     // could be started.
     static bool execute(const std::wstring& commandLine, std::string& output,
                         DWORD timeoutMs = kCaptureTimeout);
+    // As above, and exitCode holds the program's exit code; -1 when it was
+    // ended for running too long.
+    static bool execute(const std::wstring& commandLine, std::string& output, DWORD timeoutMs, int& exitCode);
 
     // Starts "file" followed by param, waits up to timeoutMs (0: no wait) and
     // answers true when the program ended, whatever its exit code.

@@ -32,10 +32,15 @@ bool versionAtLeast(DWORD major, DWORD minor) {
     return v.dwMajorVersion > major || (v.dwMajorVersion == major && v.dwMinorVersion >= minor);
 }
 
+// An APK or a split-APK bundle.
 bool hasApkExtension(const std::wstring& path) {
-    static const wchar_t kExtension[] = L".apk";
-    const size_t n = 4;
-    return path.size() > n && _wcsicmp(path.c_str() + path.size() - n, kExtension) == 0;
+    static const wchar_t* const kExtensions[] = {L".apk", L".xapk", L".apks", L".apkm"};
+    for (const wchar_t* extension : kExtensions) {
+        const size_t n = wcslen(extension);
+        if (path.size() > n && _wcsicmp(path.c_str() + path.size() - n, extension) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix) {

@@ -50,8 +50,8 @@ public:
     // addresses are opened: the address may come from a web page.
     static bool openUrl(const std::wstring& url);
 
-    // Every dropped path, in drop order: those ending in ".apk" (any letter
-    // case) to apks, the rest to others.
+    // Every dropped path, in drop order: those ending in ".apk" or a bundle's
+    // ".xapk", ".apks" or ".apkm" (any letter case) to apks, the rest to others.
     static void queryDragFiles(std::vector<std::wstring>& apks, std::vector<std::wstring>& others, HDROP drop);
 
     // Brings the window to the foreground, restored and in front of others.

@@ -62,7 +62,7 @@ protected:
         TempDirTest::SetUp();
         for (const wchar_t* name : {L"zpmarket.exe", L"zputility.dll", L"cximagecrt.dll"})
             ASSERT_TRUE(CopyFileW((test::binDir() + name).c_str(), (dir_ + L"\\" + name).c_str(), FALSE));
-        ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\crashreport\\crashreport.dll").c_str(),
+        ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\fakes\\crashreport\\crashreport.dll").c_str(),
                               (dir_ + L"\\crashreport.dll").c_str(), FALSE));
         calls_ = dir_ + L"\\crashcalls.txt";
         SetEnvironmentVariableW(L"ZP_FAKE_CRASHREPORT_LOG", calls_.c_str());

@@ -8,6 +8,7 @@
 #include "assistant/emulator/ZPPlayerTwoCoreEx.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/utility/system/LogWatch.h"
 
 namespace {
 
@@ -120,6 +121,42 @@ TEST_F(PlayerDriverTest, AFailedInstallIsCheckedAgainstThePackageList) {
     set(L"installapk.exit", L"");
     set(L"installapk.late", L"1");  // installed, yet the console reports a failure
     EXPECT_TRUE(driver->installApk(fixtureApk(), kPackage));
+}
+
+// A refusal with a reason code is final even when an older copy of the
+// package is there; the code is kept and logged.
+TEST_F(PlayerDriverTest, ARefusedInstallKeepsTheEmulatorsReason) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+    ASSERT_TRUE(driver->installApk(fixtureApk(), kPackage));
+
+    for (const wchar_t* code : {L"INSTALL_FAILED_VERSION_DOWNGRADE", L"INSTALL_FAILED_NO_MATCHING_ABIS",
+                                L"INSTALL_FAILED_INVALID_APK"}) {
+        set(L"installapk.failure", code);
+        test::LogWatch log;
+        EXPECT_FALSE(driver->installApk(fixtureApk(), kPackage)) << code;
+        EXPECT_EQ(code, driver->installFailure());
+        EXPECT_TRUE(log.has(std::wstring(L"install apk refused by the emulator, reason = ") + code)) << code;
+    }
+    EXPECT_EQ(0u, test::countOf(calls(), "shell pm list packages"));
+
+    set(L"installapk.failure", L"");
+    EXPECT_TRUE(driver->installApk(fixtureApk(), kPackage));
+    EXPECT_EQ(L"", driver->installFailure());
+}
+
+TEST_F(PlayerDriverTest, ReadsTheMainInstancesAbiList) {
+    std::unique_ptr<IPlayerCore> driver = install(L"twoex");
+    EXPECT_EQ("", driver->cpuAbis()) << "not running";
+    driver->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return driver->playerRunning(0); }, 10000));
+    EXPECT_EQ("", driver->cpuAbis()) << "no such property before Android 5.0";
+    set(L"abilist", L"x86,armeabi-v7a,armeabi");
+    EXPECT_EQ("x86,armeabi-v7a,armeabi", driver->cpuAbis());
+    EXPECT_NE(std::string::npos, calls().find("-s 127.0.0.1:5555  shell getprop ro.product.cpu.abilist"));
+    set(L"abilist", L"/system/bin/sh: getprop: not found");
+    EXPECT_EQ("", driver->cpuAbis());
 }
 
 TEST_F(PlayerDriverTest, AddPlayerTriesFiveTimesWhenNoInstanceAppears) {

@@ -9,6 +9,9 @@
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "tests/tools/ZipBuilder.h"
+#include "tests/utility/system/LogWatch.h"
+#include "tools/zip/ZipArchive.h"
 #include "utility/http/CHttpDownloader.h"
 
 namespace {
@@ -78,6 +81,53 @@ TEST_F(PlayerModelTest, InstallsThenStartsAGameWithResultsOnTheMainThread) {
     ASSERT_TRUE(test::pumpUntil(
         [&] { return test::fakeState(emuDir_, L"instance0", L"foreground") == kPackage; }, 30000));
     EXPECT_FALSE(delegate_.offMainThread);
+}
+
+// The fixture with ARM code added, under its own name in a folder of the test.
+std::wstring armOnlyCopy(const std::wstring& fixture, const std::wstring& dir) {
+    zpzip::ZipArchive zip;
+    EXPECT_TRUE(zip.openFile(fixture));
+    std::vector<test::ZipBuilderEntry> entries;
+    for (const zpzip::ZipEntry& entry : zip.entries()) {
+        test::ZipBuilderEntry copy;
+        copy.name = std::string(entry.name.begin(), entry.name.end());
+        EXPECT_TRUE(zip.extract(entry, copy.data));
+        entries.push_back(copy);
+    }
+    test::ZipBuilderEntry lib;
+    lib.name = "lib/armeabi-v7a/libx.so";
+    lib.data = "\x7f" "ELF";
+    entries.push_back(lib);
+    std::wstring path = dir + L"\\io.appium.settings.apk";
+    EXPECT_TRUE(test::writeFile(path, test::buildZip(entries)));
+    return path;
+}
+
+// Without a matching ABI the emulator would refuse the APK, but only at the
+// end of its install: the model says so before it.
+TEST_F(PlayerModelTest, AnApkWithoutCodeForTheEmulatorsAbisFailsBeforeItsInstall) {
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emuDir_));
+    test::setFakeState(emuDir_, L"control", L"abilist", L"x86");
+    model_.start(&delegate_);
+    model_.driver()->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return model_.driver()->playerRunning(0); }, 10000));
+    const std::wstring arm = armOnlyCopy(apk(), dir_);
+
+    test::LogWatch log;
+    model_.installApk(arm, kPackage);
+    ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.installed.empty(); }, 60000));
+    EXPECT_EQ(std::vector<std::wstring>{L"io.appium.settings:failed"}, delegate_.installed);
+    EXPECT_EQ(L"INSTALL_FAILED_NO_MATCHING_ABIS", model_.installFailure(kPackage));
+    EXPECT_TRUE(log.has(L"apk native code armeabi-v7a suits none of the emulator's abis x86"));
+    EXPECT_EQ(0u, test::countOf(calls(), "installapk"));
+
+    // An x86 image that translates ARM code lists ARM among its ABIs.
+    test::setFakeState(emuDir_, L"control", L"abilist", L"x86,armeabi-v7a,armeabi");
+    model_.installApk(arm, kPackage);
+    ASSERT_TRUE(test::pumpUntil([&] { return delegate_.installed.size() == 2; }, 60000));
+    EXPECT_EQ(L"io.appium.settings:ok", delegate_.installed[1]);
+    EXPECT_EQ(L"", model_.installFailure(kPackage));
+    EXPECT_EQ(1u, test::countOf(calls(), "installapk"));
 }
 
 TEST_F(PlayerModelTest, AStartThatFindsNoAppInstallsTheKeptApkOnce) {

@@ -5,6 +5,7 @@
 #include "assistant/games/ZPGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/ui/ZPImageControl.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char kPage[] =
-    "<VerticalLayout name='gameListLayout'><Container name='gameList' height='110'>"
+    "<VerticalLayout name='gameListLayout' vscrollbar='true'><Container name='gameList' height='110'>"
     "<Container name='gameItemAddLayout' float='true' pos='0,0,106,110'/></Container></VerticalLayout>";
 
 struct Notice {
@@ -106,6 +107,51 @@ TEST_F(GameListTest, TilesSitSixToARowBeforeTheAddTile) {
     list_->removeTile(L"com.game2");
     EXPECT_TRUE((RECT{600, 0, 706, 110}) == placed(list_->addTile()));
     EXPECT_EQ(110, list_->list()->GetFixedHeight());
+}
+
+// A large library has tiles for the rows in view only (the page is 400 high:
+// rows 0 to 3); scrolling makes the rows that come into view, with their
+// cached icons, and lets idle tiles that left it go, but not one at work.
+TEST_F(GameListTest, ALargeLibraryHasTilesForTheRowsInViewOnly) {
+    addRecords(1000);
+    const std::string picture = test::readFile(ZP_FIXTURE_DIR L"..\\..\\skins\\assistant\\app_icon.png");
+    ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.game601"), picture));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(1000, list_->tileCount());
+    EXPECT_EQ(166 * 130 + 110, list_->list()->GetFixedHeight());
+    EXPECT_TRUE((RECT{480, 166 * 130, 586, 166 * 130 + 110}) == placed(list_->addTile()));
+    EXPECT_EQ(24 + 1, list_->list()->GetCount()) << "24 tiles and the add tile";
+    EXPECT_NE(nullptr, list_->tile(L"com.game23"));
+    EXPECT_EQ(nullptr, list_->tile(L"com.game24"));
+    list_->tile(L"com.game1")->setSelected(true);
+
+    auto* page = static_cast<windowkit::CContainerUI*>(host_.find(L"gameListLayout"));
+    ASSERT_TRUE(test::pumpUntil([&] { return page->GetScrollRange().cy > 0; }, 5000));
+    page->SetScrollPos(SIZE{0, 100 * 130});
+    ZPGameItemContainer* shown = list_->tile(L"com.game601");
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE((RECT{120, 100 * 130, 226, 100 * 130 + 110}) == tileAt(L"com.game601"));
+    EXPECT_EQ(L"游戏601", shown->label()->nameLabel()->GetText());
+    auto* icon = static_cast<ZPImageControl*>(shown->FindControlByName(L"gameIcon"));
+    EXPECT_NE(nullptr, icon->image()) << "a cached icon is there when its tile is shown";
+    EXPECT_EQ(nullptr, static_cast<ZPImageControl*>(list_->tile(L"com.game600")->FindControlByName(L"gameIcon"))
+                           ->image());
+    ASSERT_TRUE(test::pumpUntil([&] { return list_->tile(L"com.game0") == nullptr; }, 5000));
+    EXPECT_NE(nullptr, list_->tile(L"com.game1")) << "the selected tile stays";
+    EXPECT_EQ(24 + 1 + 1, list_->list()->GetCount());
+
+    // Back at the top the tiles are made again from their records.
+    page->SetScrollPos(SIZE{0, 0});
+    ASSERT_NE(nullptr, list_->tile(L"com.game0"));
+    EXPECT_EQ(L"游戏0", list_->tile(L"com.game0")->label()->nameLabel()->GetText());
+    EXPECT_TRUE(test::pumpUntil([&] { return list_->tile(L"com.game601") == nullptr; }, 5000));
+    EXPECT_EQ(24 + 1, list_->list()->GetCount());
+
+    // A game out of view that is acted upon gets its tile.
+    list_->onTileClick(L"com.game999");
+    EXPECT_NE(nullptr, list_->tile(L"com.game999"));
+    IconCache::instance().clear();
+    DeleteFileW(IconCache::iconPath(L"com.game601").c_str());
 }
 
 TEST_F(GameListTest, ProgressIsShownAtMostOnceASecondButTheEndAlways) {
@@ -304,6 +350,50 @@ TEST_F(GameListTest, AFailedInstallIsRetriedOnceWhileTheEmulatorRuns) {
     list_->onInstallResult(L"io.appium.settings", false);
     EXPECT_TRUE(notices_.empty()) << "a game added again is retried silently too";
     games_->setDelegate(nullptr);
+}
+
+// The emulator's reason reaches the message, and a refusal with a reason is
+// not retried even while the emulator runs.
+TEST_F(GameListTest, ARefusedInstallSaysWhyWithoutARetry) {
+    const std::wstring emulator = root_ + L"\\emu";
+    ASSERT_TRUE(test::installFakeEmulator(L"twoex", emulator));
+    ASSERT_NO_FATAL_FAILURE(open());
+    struct Forwarder : IPlayerDelegate {
+        void onPlayerChecked(int) override {}
+        void onPlayerUrl(const std::wstring&) override {}
+        void onApkInstalled(const std::wstring& package, bool success) override {
+            list->onInstallResult(package, success);
+        }
+        void onPlayerAdded(int) override {}
+        ZPGameListHelper* list = nullptr;
+    } delegate;
+    delegate.list = list_.get();
+    player_.start(&delegate);
+    player_.driver()->startPlayer(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return player_.driver()->playerRunning(0); }, 10000));
+    const std::wstring apk = std::wstring(ZP_FIXTURE_DIR) + L"apk\\io.appium.settings.apk";
+
+    struct Case {
+        const wchar_t* code;
+        const wchar_t* text;
+    } cases[] = {
+        {L"INSTALL_FAILED_VERSION_DOWNGRADE", L"【设置】安装失败：模拟器中已装有更新的版本，请先在模拟器中卸载它再安装。"},
+        {L"INSTALL_FAILED_DEXOPT", L"【设置】安装失败！请尝试从【澄枫游戏中心】安装。（错误代码：INSTALL_FAILED_DEXOPT）"},
+    };
+    size_t installs = 0;
+    for (const Case& c : cases) {
+        test::setFakeState(emulator, L"control", L"installapk.failure", c.code);
+        notices_.clear();
+        ASSERT_TRUE(list_->addLocalApkTile(L"io.appium.settings", L"设置", apk, L"io.appium.settings.Settings"));
+        ASSERT_TRUE(test::pumpUntil([&] { return !notices_.empty(); }, 30000)) << c.code;
+        test::pumpFor(500);
+        ASSERT_EQ(1u, notices_.size());
+        EXPECT_EQ(c.text, notices_[0].text);
+        EXPECT_EQ(L"出错提示", notices_[0].title);
+        EXPECT_EQ(++installs, test::countOf(test::readFile(test::fakeCallsPath(emulator)), "installapk --index 0"))
+            << "no retry";
+        notices_[0].confirm();
+    }
 }
 
 }  // namespace

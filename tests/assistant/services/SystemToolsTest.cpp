@@ -226,13 +226,13 @@ TEST_F(GameShortcutTest, WithoutAnEmulatorTheTargetIsBelowAnEmptyFolder) {
     EXPECT_EQ(L"", link.workingDir);
 }
 
-// Our own sites, from "setting.ini" beside the test program: the page
-// server's domain and the feed server's base address.
+// Our own sites, from "setting.ini" beside the test program: our domain and
+// the feed server's base address.
 class OwnSitesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini",
-                                    "[web]\r\npage=http://www.chengfeng.com\r\nfeed=http://feed.other.net:8080/feed\r\n"));
+                                    "[web]\r\nsite=ChengFeng.com\r\nfeed=http://feed.other.net:8080/feed\r\n"));
     }
     void TearDown() override { DeleteFileW((test::binDir() + L"setting.ini").c_str()); }
 };
@@ -258,6 +258,19 @@ const struct {
 TEST_F(OwnSitesTest, OnlyOurDomainAndTheFeedBaseAreOurs) {
     for (const auto& c : kSites)
         EXPECT_EQ(c.own, systemtools::isOwnSiteUrl(c.url)) << testing::PrintToString(std::wstring(c.url));
+}
+
+// Without the setting, or with one that is no domain name, the build's
+// domain is ours: the stand-in's 127.0.0.1 in a developer build.
+TEST(OwnSites, WithoutAUsableSettingTheBuildsDomainIsOurs) {
+    const std::wstring ini = test::binDir() + L"setting.ini";
+    for (const char* setting : {"", "[web]\r\nsite=chengfeng.com/x\r\nfeed=http://feed.other.net/feed\r\n"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(test::writeFile(ini, setting));
+        EXPECT_TRUE(systemtools::isOwnSiteUrl(L"http://127.0.0.1:9/kthelper/index.html"));
+        EXPECT_FALSE(systemtools::isOwnSiteUrl(L"http://www.chengfeng.com/kthelper/index.html"));
+    }
+    DeleteFileW(ini.c_str());
 }
 
 bool inCache(const std::wstring& url) {

@@ -258,6 +258,17 @@ TEST_F(StaticsTest, ReportsRunningAtStartAndEachIntervalAndEachDownloadOnce) {
         EXPECT_EQ("127.0.0.1:" + std::to_string(test::WebStub::port()), online[i].host);
     }
 
+    // Between reports the service holds no thread: each report's worker ends
+    // once it is sent, and the main thread's timer keeps the time.
+    auto serviceThreads = [] {
+        std::wstring found;
+        for (const std::wstring& name : test::threadNames())
+            if (name == L"online report" || name == L"download report" || name == L"machine identity")
+                found += L" \"" + name + L"\"";
+        return found;
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return serviceThreads().empty(); }, 1000)) << serviceThreads();
+
     DWORD before = GetTickCount();
     statics.stop();
     EXPECT_LT(GetTickCount() - before, 1000u);

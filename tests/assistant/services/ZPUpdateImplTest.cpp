@@ -226,15 +226,44 @@ TEST_F(ZPUpdateTest, ADownloadCutInTheMiddleLeavesTheWindowOnItsProgressAndNothi
     EXPECT_EQ(3u, test::WebStub::rangesOf("upd-cut/updater.exe").size()) << "three attempts";
 }
 
-TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsAFailedDownload) {
+// A refused updater is deleted, nothing is ready and the window says so; the
+// user may fetch it again or close the window.
+TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsRefusedInTheWindow) {
     for (Variant variant : {Variant::Unsigned, Variant::Tampered, Variant::WrongSigner}) {
         SCOPED_TRACE(test::signing::variantName(variant));
         const std::string folder = "upd-" + utility::ustring::toString(test::signing::variantName(variant));
         ASSERT_NO_FATAL_FAILURE(serveNewer(folder, variant));
-        ASSERT_NO_FATAL_FAILURE(acceptUntilTheDownloadFails());
-        EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size()) << "the same file is not fetched again";
+        update_->checkUpdate(false);
+        ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageNewVersion); }, 20000));
+        click(L"updateSureBtn");
+        ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageRefused); }, 30000))
+            << "the window stays on page " << (window() ? window()->currentPage() : -1);
+        EXPECT_TRUE(visible());
+        EXPECT_EQ(L"下载的更新包未通过校验", text(L"refusedLabel"));
+        EXPECT_FALSE(update_->updateReady());
+        EXPECT_FALSE(quitPosted_);
+        EXPECT_FALSE(fileExists(ZPUpdateImpl::updaterPath()));
+        EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size()) << "fetched once";
+
+        if (variant == Variant::Unsigned) {
+            int w = 0, h = 0;
+            const HWND hWnd = window()->GetHWND();
+            const std::vector<DWORD> pixels = uitest::capture(hWnd, w, h);
+            EXPECT_GT(uitest::coloursIn(pixels, w, window()->GetPaintManager().FindControl(L"maintab")->GetPos()), 4u);
+            EXPECT_TRUE(uitest::savePng(hWnd, uitest::screenshotDir() + L"update_refused.png"));
+            windowkit::CPaintManagerUI& pm = window()->GetPaintManager();
+            auto* label = static_cast<windowkit::CLabelUI*>(pm.FindControl(L"refusedLabel"));
+            EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(label->GetFont()), label->GetText()));
+            // Fetched again on request, and refused again.
+            ASSERT_TRUE(pumpUntil([&] { return downloadEnded(); }, 5000));
+            click(L"retryBtn");
+            EXPECT_EQ(ZPUpdateFrame::PageDownloading, window()->currentPage());
+            ASSERT_TRUE(pumpUntil([&] { return onPage(ZPUpdateFrame::PageRefused); }, 30000));
+            EXPECT_EQ(2u, test::WebStub::rangesOf(folder + "/updater.exe").size());
+        }
         click(L"closebtn");
         ASSERT_TRUE(pumpUntil([&] { return window() == nullptr; }, 3000));
+        EXPECT_FALSE(update_->updateReady());
     }
     update_->startUpdater();  // nothing is ready: nothing starts
     EXPECT_FALSE(fileExists(test::binDir() + L"program_ran.txt"));

@@ -1,3 +1,4 @@
+#include "assistant/emulator/InstallReasons.h"
 #include "assistant/ui/ZPDownloadingControl.h"
 #include "assistant/ui/ZPLabelBtnControl.h"
 #include "assistant/ui/msg/MessageBox.h"
@@ -51,6 +52,41 @@ TEST(SkinRender, MessageBoxShowsItsFrameTextAndButtons) {
 
     EXPECT_TRUE(uitest::savePng(box, uitest::screenshotDir() + L"messagebox.png"));
     DestroyWindow(box);
+    DestroyWindow(owner);
+}
+
+// Two install failures as the user sees them, for the documentation.
+TEST(SkinRender, InstallFailureMessagesFitTheirBox) {
+    uitest::useAssistantSkin();
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                 nullptr);
+    const std::wstring generic = L"【王者荣耀】安装失败！请尝试从【澄枫游戏中心】安装。";
+    struct Shot {
+        const wchar_t* code;
+        const wchar_t* file;
+    } shots[] = {
+        {L"INSTALL_FAILED_NO_MATCHING_ABIS", L"install-failed-abi.png"},
+        {L"INSTALL_FAILED_VERSION_DOWNGRADE", L"install-failed-downgrade.png"},
+    };
+    for (const Shot& shot : shots) {
+        const std::wstring text = installreasons::failureMessage(L"王者荣耀", shot.code, generic);
+        msg::showMessageBox(owner, text, L"出错提示", msg::okButton(nullptr));
+        HWND box = findBox();
+        ASSERT_NE(nullptr, box);
+        test::pumpFor(300);
+        auto* window = reinterpret_cast<windowkit::WindowImplBase*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+        windowkit::CPaintManagerUI& pm = window->GetPaintManager();
+        auto* label = static_cast<windowkit::CLabelUI*>(pm.FindControl(L"descriptlabel"));
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(text, std::wstring(label->GetText()));
+        EXPECT_TRUE(uitest::fontHasGlyphs(pm.GetFont(label->GetFont()), label->GetText())) << shot.file;
+        int w = 0, h = 0;
+        const std::vector<DWORD> pixels = uitest::capture(box, w, h);
+        EXPECT_GT(uitest::coloursIn(pixels, w, label->GetPos()), 2u) << shot.file << " renders blank";
+        EXPECT_TRUE(uitest::savePng(box, uitest::screenshotDir() + shot.file));
+        DestroyWindow(box);
+        test::pumpFor(100);
+    }
     DestroyWindow(owner);
 }
 

@@ -1,5 +1,6 @@
 #include "assistant/ui/ZPImageControl.h"
 #include "assistant/emulator/IconCache.h"
+#include "assistant/emulator/IconLoader.h"
 
 #include "tests/assistant/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -8,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <tlhelp32.h>
 
 #include <memory>
+#include <vector>
 
 using utility::ufile;
 
@@ -45,28 +46,17 @@ protected:
     std::string picture;
 };
 
-int threadsOfThisProcess() {
-    int count = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
-
 }  // namespace
 
 TEST_F(ZPImageControlDownload, CachedIconIsShownWithoutADownload) {
     ASSERT_TRUE(test::writeFile(IconCache::iconPath(L"com.zp.cached"), picture));
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/cached_icon.png"), L"com.zp.cached");
     EXPECT_NE(nullptr, control.image());
     // A download runs on a thread of its own, started by setImage: with none
     // started, no request can come later.
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_TRUE(test::WebStub::rangesOf("cached_icon.png").empty());
 }
 
@@ -101,19 +91,57 @@ TEST_F(ZPImageControlDownload, FailedOrBrokenDownloadsLeaveNoIcon) {
 }
 
 TEST_F(ZPImageControlDownload, PackageNamesThatAreNoFileNamesAreNotFetched) {
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(test::WebStub::url(L"/escape_icon.png"), L"..\\..\\escape");
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_TRUE(test::WebStub::rangesOf("escape_icon.png").empty());
 }
 
 // Games added from a local APK have no icon address: a library of them must
 // not start a download thread per tile that can only fail.
 TEST_F(ZPImageControlDownload, NoIconAddressStartsNoDownload) {
-    const int before = threadsOfThisProcess();
+    const size_t before = test::threadNames().size();
     ZPImageControl control;
     control.setImage(L"", L"com.zp.local");
-    EXPECT_EQ(before, threadsOfThisProcess());
+    EXPECT_EQ(before, test::threadNames().size());
     EXPECT_EQ(nullptr, control.image());
+}
+
+// However many controls ask, a few icons come at a time; a control that goes
+// before its icon's turn takes its request with it.
+TEST_F(ZPImageControlDownload, IconsComeAFewAtATime) {
+    ASSERT_TRUE(test::WebStub::publish("queued_icon.png", picture));
+    std::vector<std::unique_ptr<ZPImageControl>> controls;
+    for (int i = 0; i < 12; ++i) {
+        controls.push_back(std::make_unique<ZPImageControl>());
+        controls.back()->setImage(test::WebStub::url(L"/queued_icon.png?group=queued&delay=200&n=" + std::to_wstring(i)),
+                                  L"com.zp.queued" + std::to_wstring(i));
+    }
+    EXPECT_TRUE(test::pumpUntil(
+        [&] {
+            for (const auto& control : controls) {
+                if (!control->image())
+                    return false;
+            }
+            return true;
+        },
+        30000));
+    const int most = test::WebStub::mostInFlight("queued");
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, IconLoader::kWorkers);
+
+    ASSERT_TRUE(test::WebStub::publish("dropped_icon.png", picture));
+    controls.clear();
+    for (int i = 0; i < 10; ++i) {
+        controls.push_back(std::make_unique<ZPImageControl>());
+        controls.back()->setImage(test::WebStub::url(L"/dropped_icon.png?delay=200&n=" + std::to_wstring(i)),
+                                  L"com.zp.dropped" + std::to_wstring(i));
+    }
+    // Two of them are on their way already; of the first eight, the others
+    // are never asked for.
+    controls.erase(controls.begin(), controls.begin() + 8);
+    EXPECT_TRUE(test::pumpUntil([&] { return controls[0]->image() && controls[1]->image(); }, 30000));
+    test::pumpFor(1000);
+    EXPECT_LE(test::WebStub::rangesOf("dropped_icon.png").size(), 4u);
 }

@@ -21,9 +21,12 @@
 #include "tests/assistant/ui/UiTestSupport.h"
 #include "tests/assistant/ui/browser/ExternalCall.h"
 #include "tests/fakes/FakeEmulator.h"
+#include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "tests/tools/ZipBuilder.h"
 #include "tests/utility/system/LogWatch.h"
+#include "utility/system/ustring.h"
 #include "utility/system/usystem.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +268,38 @@ TEST_F(MainFrameTest, DroppedAndCommandLineApksAreAddedAndBrokenOnesChangeNothin
     EXPECT_EQ(2u, notices_.size());
 }
 
+// A dropped xapk: its base APK names the game, its splits install together,
+// and the library keeps the bundle as the game's file.
+TEST_F(MainFrameTest, ADroppedBundleInstallsWholeAndTheLibraryKeepsTheBundle) {
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    auto entry = [](const char* name, const std::string& data) {
+        test::ZipBuilderEntry e;
+        e.name = name;
+        e.data = data;
+        return e;
+    };
+    const std::wstring bundle = root_ + L"\\Appium Settings.xapk";
+    ASSERT_TRUE(test::writeFile(
+        bundle, test::buildZip({entry("manifest.json", R"({"package_name": "io.appium.settings", "split_apks": [
+                                          {"file": "io.appium.settings.apk", "id": "base"},
+                                          {"file": "split_config.xxhdpi.apk", "id": "config.xxhdpi"}]})"),
+                                entry("io.appium.settings.apk", test::readFile(fixtureApk())),
+                                entry("split_config.xxhdpi.apk",
+                                      test::readFile(std::wstring(ZP_FIXTURE_DIR) +
+                                                     L"apk\\splits\\split_config.xxhdpi.apk"))})));
+    drop({bundle});
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            const GameRecord* r = games_->find(kPackage, 0);
+            return r && r->status == GameReady;
+        },
+        60000));
+    EXPECT_EQ(bundle, games_->find(kPackage, 0)->apkpath);
+    EXPECT_EQ(L"io.appium.settings.apk|split_config.xxhdpi.apk",
+              test::fakeState(emulator_, L"instance0", L"installmultiple"));
+    EXPECT_TRUE(notices_.empty());
+}
+
 TEST_F(MainFrameTest, ContextMenuStartsDeletesAfterConfirmationAndAddsInstances) {
     addRecord(kPackage, L"设置", 100, 100);
     addRecord(L"com.paused.game", L"暂停", 10, 100);
@@ -414,6 +449,39 @@ TEST_F(MainFrameTest, EmulatorDownloadPanelShowsTruncatedProgress) {
     EXPECT_TRUE(visible(L"errorTipLabel_install"));
     EXPECT_FALSE(visible(L"errorTipLabel_download"));
     EXPECT_FALSE(visible(L"downloadPlayerLayout"));
+}
+
+// The emulator installer must pass the signature check before it runs: a
+// refused one is deleted, never runs, and the panel says why; a trusted one
+// goes on to its install.
+TEST_F(MainFrameTest, ARefusedEmulatorInstallerIsToldOnThePanel) {
+    ASSERT_TRUE(test::signing::writeSettings(test::binDir(), L""));
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", emulator_.c_str());
+    const std::wstring installer = test::binDir() + L"zpplayer_install.exe";
+    auto serve = [](const std::string& name, test::signing::Variant variant) {
+        EXPECT_TRUE(test::WebStub::publish(name, test::readFile(test::signing::program(L"zpplayer_install", variant))));
+        return test::WebStub::url(L"/" + utility::ustring::toWString(name));
+    };
+
+    frame_->onPlayerUrl(serve("mf-unsigned/zpplayer_install.exe", test::signing::Unsigned));
+    ASSERT_TRUE(test::pumpUntil([&] { return visible(L"downloadPlayerErrorLayout"); }, 30000));
+    EXPECT_TRUE(visible(L"errorTipLabel_verify"));
+    EXPECT_FALSE(visible(L"errorTipLabel_install"));
+    EXPECT_FALSE(visible(L"downloadPlayerLayout"));
+    EXPECT_EQ(L"下载的模拟器未通过校验，您可下载后手动安装，{u}访问官网{/u}", find(L"errorTipLabel_verify")->GetText());
+    EXPECT_TRUE(uitest::savePng(frame_->GetHWND(), uitest::screenshotDir() + L"mainframe-player-refused.png"));
+    test::pumpFor(1000);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installer.c_str())) << "a refused installer is deleted";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(emulator_.c_str())) << "the refused installer ran";
+
+    frame_->onPlayerUrl(serve("mf-signed/zpplayer_install.exe", test::signing::Signed));
+    EXPECT_TRUE(test::pumpUntil([&] { return GetFileAttributesW(emulator_.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                60000)) << "the trusted installer did not run";
+    EXPECT_EQ(L"正在安装模拟器，请稍候...", find(L"downloadPlyerTipLabel")->GetText());
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", nullptr);
+    SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", nullptr);
 }
 
 // Screenshots of each page with tiles in several states; the browser pages

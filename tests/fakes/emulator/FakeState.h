@@ -12,14 +12,18 @@
 //               delay.COMMAND=MS       one command sleeps first
 //               COMMAND.exit=N         the command ends with code N, doing nothing
 //               installapk.late=1      installs, yet ends as a failure (code 0)
+//               installapk.failure=CODE  installs nothing, prints "Failure [CODE]" (code 0)
+//               abilist=ABI,ABI        what "getprop ro.product.cpu.abilist" prints
 //               add.noop=1             "add" creates no instance
 //               adb.network=fail       "127.0.0.1:PORT" addresses answer "error:"
 //               adb.stuck=1            "am start" answers "device not found" until kill-server
 //               am.output=TEXT         "am start" prints TEXT instead (\n for a line end)
 //   [instanceN] exists=1, running=1, packages=PKG/ACTIVITY|PKG/ACTIVITY, foreground=PKG
+//               installmultiple=APK|APK   file names of the last install-multiple
+//               pushed=REMOTE:SIZE|...    every file adb pushed, with its size
 //
-// COMMAND is isrunning, launch, installapk, uninstallapk, add, player, am, pm
-// or kill-server. Every run is appended to "fakecalls.log" beside the tools,
+// COMMAND is isrunning, launch, installapk, uninstallapk, add, player, am, pm,
+// getprop, install-multiple, push or kill-server. Every run is appended to "fakecalls.log" beside the tools,
 // one line "TOOL ARGUMENTS".
 class FakeState {
 public:

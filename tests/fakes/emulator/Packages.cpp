@@ -31,3 +31,15 @@ std::wstring joinPackages(const std::vector<FakePackage>& packages) {
     }
     return text;
 }
+
+std::wstring withPackage(const std::wstring& text, const FakePackage& package) {
+    std::vector<FakePackage> packages = parsePackages(text);
+    for (auto it = packages.begin(); it != packages.end(); ++it) {
+        if (it->name == package.name) {
+            packages.erase(it);
+            break;
+        }
+    }
+    packages.push_back(package);
+    return joinPackages(packages);
+}

@@ -11,3 +11,5 @@ struct FakePackage {
 
 std::vector<FakePackage> parsePackages(const std::wstring& text);
 std::wstring joinPackages(const std::vector<FakePackage>& packages);
+// The list with package installed: last, in place of one of the same name.
+std::wstring withPackage(const std::wstring& text, const FakePackage& package);

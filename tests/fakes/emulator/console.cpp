@@ -53,15 +53,8 @@ int install(FakeState& state, int index, const std::wstring& apk) {
         return 0;
     }
     state.set(FakeState::instance(index), L"running", L"1");
-    std::vector<FakePackage> packages = parsePackages(state.get(FakeState::instance(index), L"packages"));
-    for (auto it = packages.begin(); it != packages.end(); ++it) {
-        if (it->name == package) {
-            packages.erase(it);
-            break;
-        }
-    }
-    packages.push_back({package, activity});
-    state.set(FakeState::instance(index), L"packages", joinPackages(packages));
+    state.set(FakeState::instance(index), L"packages",
+              withPackage(state.get(FakeState::instance(index), L"packages"), {package, activity}));
     return state.getInt(L"control", L"installapk.late") == 1 ? 0 : 1;
 }
 
@@ -99,6 +92,11 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"installapk") {
         if (!hasFlag(argc, argv, L"--wait"))
             return 2;
+        std::wstring failure = state.get(L"control", L"installapk.failure");
+        if (!failure.empty()) {
+            fakePrint("Failure [" + std::string(failure.begin(), failure.end()) + "]\r\n");
+            return 0;
+        }
         return install(state, index, option(argc, argv, L"--filename"));
     }
     if (command == L"uninstallapk") {

@@ -197,7 +197,7 @@ TEST_P(HttpClientTest, TotalSizeIsTheContentLengthOfA2xxReply) {
 }
 
 // The stand-in speaks plain HTTP only: an https address on its port must
-// either fail the TLS handshake or be refused, never be fetched in clear.
+// fail the TLS handshake, never be fetched in clear.
 TEST_P(HttpClientTest, AnHttpsAddressOnAPlainServerIsNeverFetchedInClear) {
     RecordingSink sink;
     std::unique_ptr<CHttpClient> client(newClient());
@@ -209,9 +209,8 @@ TEST_P(HttpClientTest, AnHttpsAddressOnAPlainServerIsNeverFetchedInClear) {
     EXPECT_TRUE(sink.body.empty());
     EXPECT_EQ(0, sink.completes);
     ASSERT_EQ(1u, sink.errors.size());
-    if (GetParam() == Kind::Tcp) {
-        EXPECT_EQ(CHttpClient::kErrorParseUrl, sink.errors[0]);
-    }
+    // WinINet shakes hands when it sends, the socket when it connects.
+    EXPECT_EQ(GetParam() == Kind::Tcp ? CHttpClient::kErrorConnect : CHttpClient::kErrorSend, sink.errors[0]);
     EXPECT_TRUE(test::WebStub::rangesOf("client.bin?https=").empty());
 }
 
@@ -237,8 +236,6 @@ TEST(HttpConnection, UrlSplitKeepsTheQueryAndAppliesSchemeDefaults) {
     for (utility::IHttpConnection* conn : conns) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.url);
-            if (conn == &tcp && c.port == 443)
-                continue;  // refused below
             std::wstring host, path;
             unsigned short port = 0;
             ASSERT_TRUE(conn->parseUrl(host, port, path, c.url));
@@ -247,12 +244,8 @@ TEST(HttpConnection, UrlSplitKeepsTheQueryAndAppliesSchemeDefaults) {
             EXPECT_EQ(c.path, path);
         }
     }
-    // The plain socket has no TLS: it refuses https with its own error.
     std::wstring host, path;
     unsigned short port = 0;
-    SetLastError(0);
-    EXPECT_FALSE(tcp.parseUrl(host, port, path, L"https://example.test/pay"));
-    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_SUPPORTED), GetLastError());
     EXPECT_FALSE(wininet.parseUrl(host, port, path, L"ftp://example.test/f.apk"));
 }
 

@@ -84,6 +84,12 @@ TEST_F(ProcessTest, CaptureCollectsStdoutAndStderrInOrder) {
     std::string output;
     ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:one err:two out:three exit:1", output));
     EXPECT_EQ("onetwothree", output);
+
+    output.clear();
+    int exitCode = -7;
+    ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:four exit:3", output, 30000, exitCode));
+    EXPECT_EQ("four", output);
+    EXPECT_EQ(3, exitCode);
 }
 
 TEST_F(ProcessTest, CaptureReturnsWhenAProcessItStartedKeepsTheOutputOpen) {
@@ -101,6 +107,7 @@ TEST_F(ProcessTest, CaptureEndsAProgramPastItsLimitAndKeepsWhatItWrote) {
     ASSERT_TRUE(process::execute(L"\"" + child() + L"\" out:partial sleep:30000", output, 3000));
     EXPECT_LT(GetTickCount() - start, 8000u);
     EXPECT_EQ("partial", output);
+
 }
 
 TEST_F(ProcessTest, CaptureKeepsAtMostItsLimit) {

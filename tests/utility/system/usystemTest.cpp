@@ -46,6 +46,9 @@ TEST(usystem, QueryDragFilesSortsApksFromOthersInDropOrder) {
         {{L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}, {},
          {L"C:\\g\\a.txt", L"C:\\g\\a.apk.zip", L"C:\\g\\apk"}},
         {{L"C:\\中文\\游戏.apk"}, {L"C:\\中文\\游戏.apk"}, {}},
+        // Split-APK bundles come in with the APKs.
+        {{L"C:\\g\\a.xapk", L"C:\\g\\b.APKS", L"C:\\g\\c.apkm", L"C:\\g\\d.xapk.txt", L"C:\\g\\e.apkx"},
+         {L"C:\\g\\a.xapk", L"C:\\g\\b.APKS", L"C:\\g\\c.apkm"}, {L"C:\\g\\d.xapk.txt", L"C:\\g\\e.apkx"}},
     };
     for (const Case& c : cases) {
         HDROP drop = makeDrop(c.dropped);
@@ -199,7 +202,7 @@ TEST(usystem, DropsAreLetThroughOnlyToAWindowOfAnElevatedProcess) {
 // not have: ordinary loading by name finds it, the system loads never do.
 TEST(usystem, LibraryLoadsByNameNeverReachTheCurrentFolder) {
     const std::wstring dir = test::makeTempDir(L"planted");
-    ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\crashreport\\crashreport.dll").c_str(),
+    ASSERT_TRUE(CopyFileW((test::binDir() + L"..\\fakes\\crashreport\\crashreport.dll").c_str(),
                           (dir + L"\\zpplanted.dll").c_str(), FALSE));
     wchar_t previous[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, previous);
