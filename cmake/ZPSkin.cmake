@@ -1,6 +1,7 @@
 # Skin packages: every file below skins/<program>/ is packed into
-# <build>/skins/<program>.zip (paths relative to that folder), and programs
-# embed the archive as a resource of type "ZIPRES".
+# <build>/skins/<program>.zip (paths relative to that folder, in their sorted
+# order, all with the build's time), and programs embed the archive as a
+# resource of type "ZIPRES".
 
 # zp_add_skin_package(<program>) -> target skin_<program>
 function(zp_add_skin_package program)
@@ -15,7 +16,7 @@ function(zp_add_skin_package program)
     add_custom_command(OUTPUT ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/skins
         COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
-        COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${files}
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/zp-zip.py ${zip} ${ZP_SOURCE_DATE_EPOCH} ${files}
         WORKING_DIRECTORY ${folder}
         DEPENDS ${inputs}
         COMMENT "Packing the ${program} skin"

@@ -9,7 +9,7 @@ THIRD="$ROOT/third_party"
 PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
           wine64 xvfb xauth x11-apps imagemagick fonts-wqy-microhei 7zip
           googletest rapidjson-dev cmake curl dpkg-dev
-          aapt android-framework-res openssl osslsigncode ccache debootstrap nginx-light)
+          aapt android-framework-res openssl osslsigncode ccache debootstrap nginx-light python3)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/installer/InstallTestSupport.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
@@ -11,9 +12,12 @@ namespace {
 
 using test::signing::Variant;
 
+// A visible update window of the process, or, with other set, of any other
+// process.
 struct FoundWindow {
     DWORD processId;
     HWND hwnd;
+    bool other = false;
 };
 
 BOOL CALLBACK findUpdateWindow(HWND hwnd, LPARAM param) {
@@ -22,7 +26,8 @@ BOOL CALLBACK findUpdateWindow(HWND hwnd, LPARAM param) {
     DWORD processId = 0;
     GetWindowThreadProcessId(hwnd, &processId);
     GetClassNameW(hwnd, cls, 64);
-    if (processId == found->processId && wcscmp(cls, L"zp_updateframe") == 0 && IsWindowVisible(hwnd)) {
+    if ((processId == found->processId) != found->other && wcscmp(cls, L"zp_updateframe") == 0 &&
+        IsWindowVisible(hwnd)) {
         found->hwnd = hwnd;
         return FALSE;
     }
@@ -53,7 +58,9 @@ protected:
     }
 
     void serveNewer(const std::string& folder, Variant variant) {
-        const std::wstring program = test::signing::program(L"zpfake_updater", variant);
+        serveNewer(folder, test::signing::program(L"zpfake_updater", variant));
+    }
+    void serveNewer(const std::string& folder, const std::wstring& program) {
         ASSERT_TRUE(test::WebStub::publish(folder + "/updater.exe", test::readFile(program)));
         const std::wstring base = test::WebStub::url(L"/" + utility::ustring::toWString(folder));
         const std::string reply =
@@ -66,13 +73,7 @@ protected:
     void startAndAccept() {
         ASSERT_TRUE(test::startChild(L"\"" + dir_ + L"\\zpmarket.exe\" --admin", app_));
         FoundWindow found{app_.processId, nullptr};
-        ASSERT_TRUE(test::pumpUntil(
-            [&] {
-                EnumWindows(findUpdateWindow, reinterpret_cast<LPARAM>(&found));
-                return found.hwnd != nullptr;
-            },
-            60000))
-            << "no update window";
+        ASSERT_TRUE(waitForUpdateWindow(found)) << "no update window";
         test::pumpFor(500);
         // Page 2's button bar: 52 high with 6 above and 16 below the 30-high
         // buttons, "立即更新" (90 wide) left of "以后再说" with 20 between,
@@ -85,6 +86,15 @@ protected:
         PostMessageW(found.hwnd, WM_MOUSEMOVE, 0, pt);
         PostMessageW(found.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, pt);
         PostMessageW(found.hwnd, WM_LBUTTONUP, 0, pt);
+    }
+
+    static bool waitForUpdateWindow(FoundWindow& found) {
+        return test::pumpUntil(
+            [&] {
+                EnumWindows(findUpdateWindow, reinterpret_cast<LPARAM>(&found));
+                return found.hwnd != nullptr;
+            },
+            60000);
     }
 
     bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -102,6 +112,34 @@ TEST_F(UpdateAtExitTest, AnAcceptedUpdateEndsTheAssistantWhichStartsTheSignedUpd
     const std::string ran = test::readFile(marker_);
     // One quoted argument; the backslash before the closing quote doubled.
     EXPECT_NE(std::string::npos, ran.find("--path=\"" + utility::ustring::toUtf8(dir_) + "\\\\\"")) << ran;
+}
+
+// The whole chain with our own installer, signed by the build, as the
+// updater: it passes the publisher check, runs, updates the folder and starts
+// the assistant there again, whose start-up check shows the offer anew.
+TEST_F(UpdateAtExitTest, OurSignedInstallerAsTheUpdaterUpdatesTheFolderAndRestartsTheAssistant) {
+    installtest::ProductTraces traces;
+    traces.clear();
+    ASSERT_NO_FATAL_FAILURE(serveNewer("e2e-installer", test::binDir() + L"zpmkinstall.exe"));
+    ASSERT_NO_FATAL_FAILURE(startAndAccept());
+    ASSERT_EQ(0, app_.wait(60000)) << "the finished download ends the assistant";
+    // The uninstaller was not in the folder: only the payload brings it.
+    EXPECT_TRUE(test::pumpUntil([&] { return exists(dir_ + L"\\zpmkuninst.exe"); }, 60000));
+    FoundWindow again{app_.processId, nullptr, true};
+    ASSERT_TRUE(waitForUpdateWindow(again)) << "no assistant started again";
+    DWORD processId = 0;
+    GetWindowThreadProcessId(again.hwnd, &processId);
+    installtest::OwnedChild restarted;
+    restarted.process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                    processId);
+    ASSERT_TRUE(restarted.process != nullptr);
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    ASSERT_TRUE(QueryFullProcessImageNameW(restarted.process, 0, image, &size));
+    EXPECT_EQ(0, _wcsicmp(image, (dir_ + L"\\zpmarket.exe").c_str())) << image;
+    TerminateProcess(restarted.process, 1);
+    restarted.wait(10000);
+    traces.clear();
 }
 
 TEST_F(UpdateAtExitTest, ATamperedUpdaterIsNeverReadyAndNeverRuns) {
