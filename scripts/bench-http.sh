@@ -1,18 +1,20 @@
 #!/bin/bash
 # Download throughput in one run: a SIZE_MB file served by nginx (Debian's
 # nginx-light, run as our own process on 127.0.0.1), fetched by curl on Linux,
-# by a minimal WinINet client reading 1 MB per call (the reference) and by each
-# of the utility's downloaders and connection kinds under Wine, for ROUNDS
-# rounds. Prints the median MB/s of each and its ratio to curl and to the
-# reference client, and the median processor time of the Windows programs.
+# by a minimal WinINet client reading 1 MB per call (the reference, also run on
+# a thread started for it) and by each of the utility's downloaders and
+# connection kinds under Wine, for ROUNDS rounds. Prints the median MB/s of
+# each, its ratio to curl, to the reference and to the reference run the same
+# way (on a worker thread for the downloaders that start one), and the median
+# processor time of the Windows programs.
 #   bench-http.sh [SIZE_MB] [ROUNDS]      (after scripts/build.sh x86_64)
 # ZP_BENCH_MODES="ref tcp" times only those of the Windows clients.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build/x86_64"
 SIZE_MB="${1:-200}"
-ROUNDS="${2:-5}"
-MODES=(${ZP_BENCH_MODES:-ref file ex game tcp})
+ROUNDS="${2:-9}"
+MODES=(${ZP_BENCH_MODES:-ref refthread file ex game tcp})
 BENCH="$BUILD/bin/zpbench_http.exe"
 [ -f "$BENCH" ] || { echo "build first: scripts/build.sh x86_64" >&2; exit 1; }
 
@@ -109,10 +111,13 @@ done
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 CURL=$(echo "${RATES[curl]}" | median)
 REF=$(echo "${RATES[ref]}" | median)
+REF_THREAD=""
+[ -n "${RATES[refthread]:-}" ] && REF_THREAD=$(echo "${RATES[refthread]}" | median)
 label() {
     case "$1" in
     curl) echo "curl (Linux)" ;;
     ref) echo "reference WinINet 1 MB" ;;
+    refthread) echo "reference on a thread" ;;
     file) echo "CHttpDownloader" ;;
     ex) echo "CHttpDownloaderEx" ;;
     game) echo "ZPDownloader" ;;
@@ -120,10 +125,16 @@ label() {
     esac
 }
 echo "${SIZE_MB} MB from nginx on 127.0.0.1, median of $ROUNDS rounds"
-printf '%-26s %10s %8s %8s %12s\n' client "MB/s" "/ curl" "/ ref" "processor s"
+printf '%-26s %10s %8s %8s %8s %12s\n' client "MB/s" "/ curl" "/ ref" "/ alike" "processor s"
 for name in "${CLIENTS[@]}"; do
     m=$(echo "${RATES[$name]}" | median)
     cpu="-"
     [ "$name" = curl ] || cpu=$(printf '%.3f' "$(echo "${CPU[$name]}" | median)")
-    printf '%-26s %10.1f %8.2f %8.2f %12s\n' "$(label "$name")" "$m" "$(echo "$m / $CURL" | bc -l)" "$(echo "$m / $REF" | bc -l)" "$cpu"
+    # The reference run the same way: on a worker thread for the downloaders
+    # that start one per download.
+    alike=$REF
+    case "$name" in curl) alike="" ;; refthread | ex | game) alike=$REF_THREAD ;; esac
+    ratio="-"
+    [ -n "$alike" ] && ratio=$(printf '%.2f' "$(echo "$m / $alike" | bc -l)")
+    printf '%-26s %10.1f %8.2f %8.2f %8s %12s\n' "$(label "$name")" "$m" "$(echo "$m / $CURL" | bc -l)" "$(echo "$m / $REF" | bc -l)" "$ratio" "$cpu"
 done

@@ -2,6 +2,8 @@
 //   httpbench.exe MODE URL PATH
 // Modes:
 //   ref   the reference: a minimal WinINet client reading 1 MB per call
+//   refthread  the reference on a thread started for it and joined after it,
+//         as CHttpDownloaderEx and ZPDownloader run
 //   file  CHttpDownloader::download2file (WinINet)
 //   ex    CHttpDownloaderEx (WinINet, on its own worker thread)
 //   game  the resumable ZPDownloader (PATH + ".tmp", final move)
@@ -75,6 +77,30 @@ bool downloadReference(const std::wstring& url, const std::wstring& path) {
     }
 }
 
+// Starting and joining a thread takes several milliseconds under Wine, about
+// a tenth of a fast 100 MB download: the downloaders that run on a worker
+// thread of their own are compared with the reference run the same way.
+struct ReferenceJob {
+    std::wstring url;
+    std::wstring path;
+    bool ok;
+};
+
+DWORD WINAPI referenceThread(void* param) {
+    ReferenceJob* job = static_cast<ReferenceJob*>(param);
+    job->ok = downloadReference(job->url, job->path);
+    return 0;
+}
+
+bool downloadReferenceOnThread(const std::wstring& url, const std::wstring& path) {
+    ReferenceJob job{url, path, false};
+    ScopedHandle thread(CreateThread(nullptr, 0, referenceThread, &job, 0, nullptr));
+    if (!thread)
+        return false;
+    WaitForSingleObject(thread.get(), INFINITE);
+    return job.ok;
+}
+
 class GameSink : public ZPDownloader::IGameDownloadSink {
 public:
     void onProgress(int, int) override {}
@@ -144,7 +170,7 @@ bool downloadTcp(const std::wstring& url, const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {
-        fwprintf(stderr, L"usage: httpbench ref|file|ex|game|tcp URL PATH\n");
+        fwprintf(stderr, L"usage: httpbench ref|refthread|file|ex|game|tcp URL PATH\n");
         return 2;
     }
     utility::global::init();
@@ -158,6 +184,8 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = false;
     if (mode == L"ref") {
         ok = downloadReference(url, path);
+    } else if (mode == L"refthread") {
+        ok = downloadReferenceOnThread(url, path);
     } else if (mode == L"file") {
         utility::CHttpDownloader downloader;
         ok = downloader.download2file(url, path, nullptr);

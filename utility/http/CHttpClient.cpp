@@ -14,10 +14,12 @@ namespace {
 // Under Wine every socket receive costs two round trips to its server, so
 // large reads are what makes a download fast; but WinINet returns from a read
 // only once the whole buffer is filled. The read size therefore follows the
-// link: it doubles while full reads come back quickly, up to 1 MB, and drops
-// at once to what the link brings in a quick read when one takes long, so a
+// link: it doubles while reads come back quickly, up to 1 MB, and drops at
+// once to what the link brings in a quick read when one takes long, so a
 // slow link still brings data, progress and a pause within a second (only
-// the one read during which a fast link turns slow can take longer).
+// the one read during which a fast link turns slow can take longer). A quick
+// read may be short: a socket hands over what has arrived, however large
+// the buffer, so it grows the size all the same.
 const int kMaxRead = 1024 * 1024;
 const int kMinRead = 4 * 1024;
 const int kFirstRead = 64 * 1024;
@@ -30,7 +32,7 @@ int nextReadSize(int size, int got, ULONGLONG elapsedMs) {
                          static_cast<long long>(elapsedMs);
         return fits > kMinRead ? static_cast<int>(fits) : kMinRead;
     }
-    if (elapsedMs < kQuickReadMs && got == size)
+    if (elapsedMs < kQuickReadMs)
         return size * 2 < kMaxRead ? size * 2 : kMaxRead;
     return size;
 }

@@ -11,6 +11,7 @@
 #include "utility/http/CHttpClient.h"
 #include "utility/http/CTcpHttpConn.h"
 #include "utility/http/CWinInetHttpConn.h"
+#include "utility/http/IHttpConnection.h"
 #include "utility/http/IHttpClientSink.h"
 #include "utility/system/ustring.h"
 #include "utility/thread/Runable.h"
@@ -237,6 +238,58 @@ INSTANTIATE_TEST_SUITE_P(BothConnections, HttpClientTest, ::testing::Values(Kind
                          [](const testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Tcp ? "Tcp" : "WinInet";
                          });
+
+// A connection that, like a socket, hands over at most what has arrived: a
+// fixed amount per read, at once, whatever the buffer's size.
+class ShortReadConnection : public utility::IHttpConnection {
+public:
+    ShortReadConnection(const std::string& body, int perRead) : body_(body), perRead_(perRead) {}
+    void close() override {}
+    bool open() override { return true; }
+    bool parseUrl(std::wstring& host, unsigned short& port, std::wstring& path, const std::wstring&) override {
+        host = L"stand-in";
+        port = 80;
+        path = L"/";
+        return true;
+    }
+    bool connect(const std::wstring&, unsigned short) override { return true; }
+    bool sendGet(const std::wstring&, const std::wstring&) override { return true; }
+    bool sendPost(const std::wstring&, const std::wstring&, const char*, int) override { return false; }
+    bool queryResponse(int& status, int& contentLength) override {
+        status = 200;
+        contentLength = static_cast<int>(body_.size());
+        return true;
+    }
+    int read(char* buffer, int size) override {
+        largestAsked = std::max(largestAsked, size);
+        int n = std::min({size, perRead_, static_cast<int>(body_.size() - at_)});
+        body_.copy(buffer, static_cast<size_t>(n), at_);
+        at_ += static_cast<size_t>(n);
+        return n;
+    }
+
+    int largestAsked = 0;
+
+private:
+    std::string body_;
+    int perRead_;
+    size_t at_ = 0;
+};
+
+// Short reads that come back at once are a fast link, not a slow one: the
+// read size still grows to the largest, 1 MB, so a fast socket download is
+// not held to thousands of small receives.
+TEST(HttpClientReads, QuickShortReadsStillGrowTheReadSize) {
+    const std::string body = test::patternBytes(3 * 1024 * 1024, 7);
+    ShortReadConnection* connection = new ShortReadConnection(body, 48 * 1024);
+    CHttpClient client(connection);
+    RecordingSink sink;
+    ASSERT_TRUE(client.initRequest(L"http://stand-in/", L"", &sink));
+    ASSERT_TRUE(client.sendRequest());
+    EXPECT_TRUE(sink.body == body);
+    EXPECT_EQ(1, sink.completes);
+    EXPECT_EQ(1024 * 1024, connection->largestAsked);
+}
 
 TEST(HttpConnection, UrlSplitKeepsTheQueryAndAppliesSchemeDefaults) {
     struct Case {
