@@ -55,19 +55,21 @@ bool contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
 }
 
+// An enumeration callback needs the system's calling convention, which a
+// lambda lacks on i686.
+BOOL CALLBACK matchMainWindow(HWND window, LPARAM param) {
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (!IsWindowVisible(window) || std::wstring(title) != kTitle)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+}
+
 // The visible main window of an assistant, whoever started it.
 HWND anyMainWindow() {
     HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            wchar_t title[64] = {};
-            GetWindowTextW(window, title, 64);
-            if (!IsWindowVisible(window) || std::wstring(title) != kTitle)
-                return TRUE;
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(matchMainWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

@@ -99,37 +99,40 @@ bool crasherRunning() {
     return found;
 }
 
+struct WindowSearch {
+    DWORD processId;
+    HWND window;
+};
+
+// Enumeration callbacks need the system's calling convention, which a lambda
+// lacks on i686.
+BOOL CALLBACK matchVisibleWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window))
+        search->window = window;
+    return !search->window;
+}
+
+BOOL CALLBACK appendText(HWND child, LPARAM param) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(child, buffer, 1024);
+    *reinterpret_cast<std::wstring*>(param) += std::wstring(buffer) + L"\n";
+    return TRUE;
+}
+
 // The visible window of the process, or null.
 HWND windowOf(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND window;
-    } search = {processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s->processId && IsWindowVisible(window))
-                s->window = window;
-            return !s->window;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search = {processId, nullptr};
+    EnumWindows(matchVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.window;
 }
 
 // The texts of a message box's controls, one a line.
 std::wstring textsOf(HWND box) {
     std::wstring text;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            wchar_t buffer[1024] = {};
-            GetWindowTextW(child, buffer, 1024);
-            *reinterpret_cast<std::wstring*>(param) += std::wstring(buffer) + L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
+    EnumChildWindows(box, appendText, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
