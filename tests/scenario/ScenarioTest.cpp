@@ -370,7 +370,7 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
 
     // The assistant reaches the web services at the stand-in's address.
     const std::wstring web = test::WebStub::url(L"");
-    const std::wstring settings = w.installFolder + L"setting.ini";
+    const std::wstring settings = w.installFolder + L"service.ini";
     for (const wchar_t* key : {L"api", L"page", L"feed"})
         ASSERT_TRUE(WritePrivateProfileStringW(L"web", key, web.c_str(), settings.c_str()));
 }
@@ -599,7 +599,7 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     ASSERT_TRUE(test::WebStub::publish(folder + "/checkKTHelperVersion",
                                        "{\"version\":\"1.0.14\",\"url\":\"" + utility::ustring::toUtf8(base) +
                                            "/updater.exe\"}"));
-    const std::wstring settings = w.installFolder + L"setting.ini";
+    const std::wstring settings = w.installFolder + L"service.ini";
     ASSERT_TRUE(WritePrivateProfileStringW(L"signing", L"publisher", test::signing::publisher().c_str(),
                                            settings.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", base.c_str(), settings.c_str()));

@@ -61,7 +61,7 @@ protected:
         update_.reset();  // closes the window
         test::pumpFor(50);
         DeleteFileW(ZPUpdateImpl::updaterPath().c_str());
-        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
     }
 
     // The API address names folder; its version check answers reply.

@@ -86,6 +86,7 @@ protected:
         test::removeTree(test::binDir() + L"apk");
         DeleteFileW((test::binDir() + L"gamelist.xml").c_str());
         DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
         DeleteFileW(IconCache::iconPath(kPackage).c_str());
     }
     // The library as the file holds it, then the window over it.
@@ -617,7 +618,7 @@ TEST_F(MainFrameTest, GiftCodeBoxesComeOneAtATime) {
 TEST_F(MainFrameTest, RecommendedRowsFillFromASlowFeedAndDownloadResumeAndStartTheirGame) {
     const std::wstring stub = test::WebStub::url(L"");
     const std::string host(stub.begin(), stub.end());
-    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\nfeed=" + host + "\r\n"));
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"service.ini", "[web]\r\nfeed=" + host + "\r\n"));
     ASSERT_TRUE(test::WebStub::publish("rec-settings.apk", test::readFile(fixtureApk())));
     // Hand-made feed: the game's download is slowed so that it can be paused.
     ASSERT_TRUE(test::WebStub::publish(
