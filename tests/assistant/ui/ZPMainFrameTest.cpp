@@ -1,6 +1,7 @@
 #include "assistant/emulator/ZPMulGameItem.h"
 #include "assistant/emulator/ZPMulGameListHelper.h"
 #include "assistant/games/ZPGameCenter.h"
+#include "assistant/services/DownloadedProgram.h"
 #include "assistant/games/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendList.h"
 #include "assistant/games/ZPGameListHelper.h"
@@ -460,7 +461,7 @@ TEST_F(MainFrameTest, ARefusedEmulatorInstallerIsToldOnThePanel) {
     ASSERT_NO_FATAL_FAILURE(open(false));
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", emulator_.c_str());
-    const std::wstring installer = test::binDir() + L"zpplayer_install.exe";
+    const std::wstring installer = downloadedprogram::folder() + L"zpplayer_install.exe";
     auto serve = [](const std::string& name, test::signing::Variant variant) {
         EXPECT_TRUE(test::WebStub::publish(name, test::readFile(test::signing::program(L"zpplayer_install", variant))));
         return test::WebStub::url(L"/" + utility::ustring::toWString(name));
