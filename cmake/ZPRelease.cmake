@@ -7,8 +7,9 @@
 # one file at configure time, -DZP_RELEASE_CONFIG=path, which gives every
 # value (cmake/release-example.txt shows the format); configuring fails when
 # the file points at a loopback or plain-http address or pins no real
-# publisher, so that no release can ship the stand-in's values. "setting.ini"
-# beside the installed assistant still overrides either kind of build.
+# publisher, so that no release can ship the stand-in's values. "service.ini"
+# beside the installed assistant (administrators write it) still overrides
+# either kind of build.
 
 set(ZP_API_SERVER    "http://127.0.0.1:18080" CACHE STRING "API server base address")
 set(ZP_PAGE_SERVER   "http://127.0.0.1:18080" CACHE STRING "Static-page server base address")

@@ -27,17 +27,24 @@ bool usableId(const std::wstring& id) {
     return id.size() >= 3 && id != kNoChannel;
 }
 
+std::wstring inFolder(std::wstring folder, const wchar_t* name) {
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    return folder + name;
+}
+
 bool isDigits(const std::wstring& text) {
     return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
-// A setting of the installer's own folder ([web] api in "setting.ini", as the
-// assistant has it) may point the game step at another API server; only web
-// addresses are taken.
-std::wstring apiServer() {
+// The assistant's trusted override ([web] api in "service.ini") may point the
+// game step at another API server; only web addresses are taken. It is read
+// from the install folder, which the installer has just made writable by
+// administrators only, never from beside the installer: that is usually a
+// download folder any user may write to.
+std::wstring apiServer(const std::wstring& installFolder) {
     wchar_t buffer[512] = {};
-    GetPrivateProfileStringW(L"web", L"api", L"", buffer, 512,
-                             (utility::ufile::applicationDir() + L"setting.ini").c_str());
+    GetPrivateProfileStringW(L"web", L"api", L"", buffer, 512, inFolder(installFolder, L"service.ini").c_str());
     std::wstring address = buffer;
     if (_wcsnicmp(address.c_str(), L"http://", 7) != 0 && _wcsnicmp(address.c_str(), L"https://", 8) != 0)
         address = ZP_API_SERVER;
@@ -162,7 +169,7 @@ bool ZPGameVisitor::onData(const char* data, int size) {
 }
 
 void ZPGameVisitor::work(std::wstring gameId) {
-    const std::wstring url = apiServer() + L"/getGameInfo2?appid=" + gameId;
+    const std::wstring url = apiServer(installFolder_) + L"/getGameInfo2?appid=" + gameId;
     bool fetched = false;
     for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
         http_.endRequest();
@@ -197,10 +204,7 @@ std::vector<FetchedGame> ZPGameVisitor::parseGames(const std::string& body) {
 }
 
 bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std::vector<FetchedGame>& games) {
-    std::wstring folder = installFolder;
-    if (!folder.empty() && folder.back() != L'\\')
-        folder += L'\\';
-    const std::wstring path = folder + L"gamelist.xml";
+    const std::wstring path = inFolder(installFolder, L"gamelist.xml");
 
     // The complete records of the existing list, in file order.
     std::vector<const utility::XmlElement*> existing;
@@ -232,7 +236,7 @@ bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std:
         game->setAttribute(L"package", g.packageName);
         game->setAttribute(L"activity", L"");
         game->setAttribute(L"url", g.downloadUrl);
-        game->setAttribute(L"apkpath", folder + L"apk\\" + g.packageName + L".apk");
+        game->setAttribute(L"apkpath", inFolder(installFolder, L"apk\\") + g.packageName + L".apk");
         game->setAttribute(L"recvsize", L"0");
         game->setAttribute(L"totalsize", L"0");
         game->setAttribute(L"downloaded", L"0");

@@ -2,6 +2,7 @@
 
 #include "installer/IUINotify.h"
 #include "installer/InstallConstants.h"
+#include "installer/InstallFolderRights.h"
 #include "installer/InstallLocation.h"
 #include "installer/ZipExtract.h"
 #include "utility/log/logger.h"
@@ -208,6 +209,8 @@ bool ZPInstallCore::decompress() {
                       static_cast<int>(GetLastError()));
         return false;
     }
+    if (!installrights::prepareInstallFolder(installFolder_))
+        return false;
     const DWORD size = SizeofResource(module, found);
     const int result = extractArchive(LockResource(loaded), size, installFolder_, this);
     if (result != kZipOk) {
@@ -215,6 +218,8 @@ bool ZPInstallCore::decompress() {
                       static_cast<int>(GetLastError()), result);
         return false;
     }
+    if (!installrights::openUserEntries(installFolder_))
+        return false;
     logger::doLog(logger::kPerf, L"install decompress finish");
     return true;
 }

@@ -88,7 +88,7 @@ ZPGameModel& ZPGameModel::instance() {
 }
 
 ZPGameModel::ZPGameModel(const std::wstring& folder)
-    : folder_(folder), file_(folder + L"gamelist.xml", L"gameList") {
+    : folder_(folder), file_(folder + L"gamelist.xml", L"gameList", folder + L"apk\\") {
     std::wstring apkDir = folder_ + L"apk";
     if (!ufile::pathFileExist(apkDir))
         ufile::makeDir(apkDir);

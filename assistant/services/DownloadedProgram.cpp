@@ -39,6 +39,16 @@ utility::ScopedHandle openChecked(const std::wstring& path) {
 
 void (*beforeStart)(const std::wstring& path) = nullptr;
 
+std::wstring folder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    if (length == 0 || length > MAX_PATH) {
+        logger::doLog(logger::kError, L"no temporary folder, error = %d", static_cast<int>(GetLastError()));
+        return std::wstring();
+    }
+    return path;
+}
+
 bool check(const std::wstring& path) {
     return openChecked(path).valid();
 }

@@ -11,6 +11,12 @@
 // the check is deleted and never started; the reason is logged.
 namespace downloadedprogram {
 
+// Where the assistant puts a program it downloads: the user's own temporary
+// folder, with a trailing backslash. The program folder takes no new file
+// from users, and its "apk" folder is open to every user: a library planted
+// beside a program there would run with it.
+std::wstring folder();
+
 // The check alone, for a download that has just completed: true when the
 // program may run; a refused program is deleted.
 bool check(const std::wstring& path);

@@ -4,9 +4,9 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include "assistant/services/WebServices.h"
 #include "utility/log/logger.h"
 #include "utility/system/ScopedWin.h"
-#include "utility/system/ufile.h"
 #include "utility/system/usystem.h"
 #include "utility/system/ustring.h"
 
@@ -134,8 +134,7 @@ std::vector<std::wstring> thumbprints(const std::wstring& list) {
 
 std::vector<std::wstring> publishers() {
     wchar_t buffer[1024] = {};
-    std::wstring ini = utility::ufile::applicationDir() + L"setting.ini";
-    GetPrivateProfileStringW(L"signing", L"publisher", L"", buffer, 1024, ini.c_str());
+    GetPrivateProfileStringW(L"signing", L"publisher", L"", buffer, 1024, webservices::serviceFile().c_str());
     std::vector<std::wstring> pins = thumbprints(buffer);
     // The build's own: the maker's certificates in a release
     // (cmake/ZPRelease.cmake); in a developer build a placeholder that no

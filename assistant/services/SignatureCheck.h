@@ -19,10 +19,11 @@ enum Result {
     kWrongPublisher,  // a valid signature by a publisher that is not pinned
 };
 
-// The thumbprints the setting names: "publisher" in section "signing" of
-// "setting.ini" in the application folder, one or more separated by commas
-// (so that a new certificate can be pinned before the old one retires);
-// without it the build's (ZP_PUBLISHERS).
+// The thumbprints the setting names: "publisher" in section "signing" of the
+// trusted "service.ini" (webservices::serviceFile), one or more separated by
+// commas (so that a new certificate can be pinned before the old one
+// retires); without it the build's (ZP_PUBLISHERS). "setting.ini", which
+// users may change, is never read for it.
 std::vector<std::wstring> publishers();
 
 // Checks the program open in file (read access; path names it for the

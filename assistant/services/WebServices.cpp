@@ -22,8 +22,7 @@ const DWORD kMinReportIntervalMs = 1000;
 // Empty when the value is not set.
 std::wstring readSetting(const wchar_t* key) {
     wchar_t buffer[512] = {};
-    std::wstring path = utility::ufile::applicationDir() + L"setting.ini";
-    GetPrivateProfileStringW(kSection, key, L"", buffer, 512, path.c_str());
+    GetPrivateProfileStringW(kSection, key, L"", buffer, 512, serviceFile().c_str());
     return buffer;
 }
 
@@ -52,6 +51,10 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 }
 
 }  // namespace
+
+std::wstring serviceFile() {
+    return utility::ufile::applicationDir() + L"service.ini";
+}
 
 bool isWebAddress(const std::wstring& address) {
     return startsWith(address, L"http://") || startsWith(address, L"https://");

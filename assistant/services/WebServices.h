@@ -6,7 +6,10 @@
 
 // Where the assistant's web services are and how it talks to them. Each value
 // has a built-in default and may be overridden in the section "web" of
-// "setting.ini" in the application folder; every call reads the file anew.
+// "service.ini" in the application folder; every call reads the file anew.
+// The assistant may run elevated and trusts these values, so they live apart
+// from the user's own choices ("setting.ini", which users may change): the
+// installer leaves "service.ini" writable by administrators only.
 //
 //   [web]
 //   api=http://host[:port]       API server (online report, update check)
@@ -26,6 +29,9 @@ namespace webservices {
 // True for an http or https address (either case) with something after the
 // scheme: the only addresses taken from settings, feeds and pages.
 bool isWebAddress(const std::wstring& address);
+
+// The file of the trusted overrides: "service.ini" in the application folder.
+std::wstring serviceFile();
 
 // Base addresses without a trailing slash.
 std::wstring apiServer();

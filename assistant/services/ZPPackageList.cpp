@@ -34,7 +34,10 @@ ZPPackageList& ZPPackageList::instance() {
     return list;
 }
 
-ZPPackageList::ZPPackageList(const std::wstring& folder) : file_(folder + L"packagelist.xml", L"packageList") {}
+// A list the folder refuses to replace is rewritten in place, its spare copy
+// in the download folder, which users may write.
+ZPPackageList::ZPPackageList(const std::wstring& folder)
+    : file_(folder + L"packagelist.xml", L"packageList", folder + L"apk\\") {}
 
 bool ZPPackageList::load() {
     utility::XmlDocument doc;

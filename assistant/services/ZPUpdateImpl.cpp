@@ -30,7 +30,7 @@ ZPUpdateImpl& ZPUpdateImpl::instance() {
 }
 
 std::wstring ZPUpdateImpl::updaterPath() {
-    return utility::ufile::applicationDir() + L"澄枫助手更新.exe";
+    return downloadedprogram::folder() + L"澄枫助手更新.exe";
 }
 
 void ZPUpdateImpl::checkUpdate(bool silent) {

@@ -33,7 +33,7 @@ public:
     // At exit, after stop: starts the updater when an update is ready.
     void startUpdater();
 
-    // The updater's file: the application folder + "澄枫助手更新.exe".
+    // The updater's file: "澄枫助手更新.exe" in downloadedprogram::folder().
     static std::wstring updaterPath();
     // Reads the version check's reply: true, with both texts, when it is a
     // JSON object whose "version" and "url" are strings.

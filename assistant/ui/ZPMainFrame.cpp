@@ -27,7 +27,6 @@
 #endif
 #include "assistant/ui/msg/MessageBox.h"
 #include "utility/log/logger.h"
-#include "utility/system/ufile.h"
 #include "utility/system/usystem.h"
 #include "utility/thread/Runable.h"
 #include "windowkit/UIButton.h"
@@ -602,7 +601,7 @@ void ZPMainFrame::onPlayerUrl(const std::wstring& url) {
         showPlayerError();
         return;
     }
-    const std::wstring target = utility::ufile::applicationDir() + L"zpplayer_install.exe";
+    const std::wstring target = downloadedprogram::folder() + L"zpplayer_install.exe";
     // The downloader reports on its worker; the panel is changed here only.
     playerDownloader_.progress = [this](int received, int total) {
         task_.post([this, received, total] { showPlayerProgress(received, total); });

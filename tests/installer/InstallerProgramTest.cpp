@@ -1,14 +1,20 @@
 #include "installer/InstallConstants.h"
+#include "installer/InstallFolderRights.h"
 #include "installer/InstallLocation.h"
 
 #include "tests/installer/InstallTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "utility/system/ufile.h"
+#include "utility/system/ustring.h"
+#include "utility/xml/XmlDocument.h"
+#include "utility/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -58,6 +64,73 @@ std::wstring channelValue(const wchar_t* key) {
     return value;
 }
 
+// A SID in its own SDDL form ("S-1-5-32-545"), also given as an alias ("BU").
+std::string sidText(const std::wstring& sid) {
+    PSID binary = nullptr;
+    std::wstring text = sid;
+    LPWSTR own = nullptr;
+    if (ConvertStringSidToSidW(sid.c_str(), &binary) && ConvertSidToStringSidW(binary, &own))
+        text = own;
+    LocalFree(own);
+    LocalFree(binary);
+    return utility::ustring::toString(text);
+}
+
+// One entry of a DACL: "<sid> <flags> <mask>".
+std::string aceText(const std::wstring& sid, DWORD flags, DWORD mask) {
+    char numbers[32];
+    snprintf(numbers, sizeof(numbers), " %02lx %06lx", static_cast<unsigned long>(flags),
+             static_cast<unsigned long>(mask));
+    return sidText(sid) + numbers;
+}
+
+// The DACL of a descriptor, entry by entry, "protected" first when it takes
+// nothing from the parent.
+std::vector<std::string> entriesOf(PSECURITY_DESCRIPTOR descriptor) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    std::vector<std::string> entries;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+        return {"no DACL"};
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    if (control & SE_DACL_PROTECTED)
+        entries.push_back("protected");
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            entries.push_back("not an allowing entry");
+            continue;
+        }
+        LPWSTR sid = nullptr;
+        ConvertSidToStringSidW(&ace->SidStart, &sid);
+        entries.push_back(aceText(sid ? sid : L"?", ace->Header.AceFlags, ace->Mask));
+        LocalFree(sid);
+    }
+    return entries;
+}
+
+std::vector<std::string> rightsOf(const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return {"bad SDDL"};
+    std::vector<std::string> entries = entriesOf(descriptor);
+    LocalFree(descriptor);
+    return entries;
+}
+
+// The DACL of path as the file system hands it back.
+std::vector<std::string> storedRights(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return {"unreadable"};
+    std::vector<std::string> entries = entriesOf(descriptor);
+    LocalFree(descriptor);
+    return entries;
+}
+
 class InstallerProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,17 +168,21 @@ protected:
         utility::ufile::makeDir(folder);
         return folder;
     }
-    // A copy of the installer built for game id, beside the setting that
-    // names the API server (the stand-in). The build's channel id is written
-    // first; when that fails ("openID" reads back as the default) the id
-    // comes from the file name, so the channel file is made a folder.
-    std::wstring gameInstaller(const std::wstring& id) {
+    // A copy of the installer built for game id. The trusted setting in the
+    // install folder names the API server (the stand-in); one beside the
+    // installer, in a folder any user writes, names a dead one and is not
+    // read. The build's channel id is written first; when that fails
+    // ("openID" reads back as the default) the id comes from the file name,
+    // so the channel file is made a folder.
+    std::wstring gameInstaller(const std::wstring& id, const std::wstring& installFolder) {
         const std::wstring download = test::makeTempDir(L"download");
         created_.push_back(download);
         const std::wstring program = download + L"\\zpmkinstall_1.0.13." + id + L".exe";
         EXPECT_TRUE(CopyFileW((test::binDir() + L"zpmkinstall.exe").c_str(), program.c_str(), FALSE));
         EXPECT_TRUE(WritePrivateProfileStringW(L"web", L"api", test::WebStub::url(L"").c_str(),
-                                               (download + L"\\setting.ini").c_str()));
+                                               (installFolder + L"service.ini").c_str()));
+        for (const wchar_t* name : {L"\\setting.ini", L"\\service.ini"})
+            EXPECT_TRUE(WritePrivateProfileStringW(L"web", L"api", L"http://127.0.0.1:9", (download + name).c_str()));
         EXPECT_TRUE(utility::ufile::makeDir(installtest::channelFile()));
         return program;
     }
@@ -173,8 +250,11 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
     }
     for (const wchar_t* flag : {L"NoModify", L"NoRepair"})
         EXPECT_EQ(1u, readNumber(kUninstallRegKey, flag)) << flag;
-    // In KB: at least the payload, which is all the folder holds.
-    EXPECT_EQ(installtest::payloadBytes() / 1024, readNumber(kUninstallRegKey, L"EstimatedSize"));
+    // In KB: what the folder holds, the payload and the files users write.
+    ULONGLONG bytes = installtest::payloadBytes();
+    for (const wchar_t* file : installrights::kUserFiles)
+        bytes += test::readFile(kProgramFilesFolder + std::wstring(file)).size();
+    EXPECT_EQ(bytes / 1024, readNumber(kUninstallRegKey, L"EstimatedSize"));
 
     // File type and URL scheme; the program's path and the file's are quoted.
     const std::wstring command = std::wstring(L"\"") + kProgramFilesFolder + L"zpmarket.exe\" apk=\"%1\"";
@@ -207,10 +287,17 @@ TEST_F(InstallerProgramTest, SilentInstallWritesTheProductAndRegistersIt) {
         EXPECT_EQ(kProgramFilesFolder, dir) << l.lnk;
     }
 
-    // The channel ids; with them the game step adds no game.
+    // The channel ids; with them the game step adds no game. The lists users
+    // write are there, empty, and load whole.
     EXPECT_EQ(L"410", channelValue(L"openID"));
     EXPECT_EQ(L"8410", channelValue(L"playerOpenID"));
-    EXPECT_FALSE(installtest::exists(std::wstring(kProgramFilesFolder) + L"gamelist.xml"));
+    for (const auto& list : {std::make_pair(L"gamelist.xml", L"games"), std::make_pair(L"packagelist.xml", L"packages")}) {
+        utility::XmlDocument doc;
+        ASSERT_TRUE(doc.loadFromFile(kProgramFilesFolder + std::wstring(list.first))) << list.first;
+        ASSERT_NE(nullptr, doc.rootElement()) << list.first;
+        EXPECT_EQ(list.second, doc.rootElement()->name()) << list.first;
+        EXPECT_EQ(0, doc.rootElement()->childCount()) << list.first;
+    }
 }
 
 TEST_F(InstallerProgramTest, UpdateModeReinstallsAndRestartsTheAssistantFromItsFolder) {
@@ -242,7 +329,7 @@ TEST_F(InstallerProgramTest, AGameInstallerAddsItsGameFromTheApiServer) {
     ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml",
                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<games><game vmIndex=\"0\" "
                                 "gamename=\"Old\" package=\"com.old\" downloaded=\"1\"/></games>"));
-    ASSERT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52013")));
+    ASSERT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52013", folder)));
     const auto asked = test::WebStub::receivedBy("getGameInfo2");
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ("/getGameInfo2?appid=52013", asked[0].pathAndQuery);
@@ -266,7 +353,7 @@ TEST_F(InstallerProgramTest, AGameReplyNestedMillionsDeepIsRefusedAndTheInstalle
     ASSERT_TRUE(test::writeFile(folder + L"gamelist.xml", list));
     ASSERT_TRUE(test::WebStub::publish("getGameInfo2-52014.json", std::string(3000000, '[')));
 
-    EXPECT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52014")));
+    EXPECT_EQ(0, runInstaller(L"--silence", 60000, gameInstaller(L"52014", folder)));
     bool asked = false;
     for (const auto& r : test::WebStub::receivedBy("getGameInfo2"))
         asked |= r.pathAndQuery == "/getGameInfo2?appid=52014";
@@ -332,4 +419,58 @@ TEST_F(InstallerProgramTest, ASecondInstallerSaysSoOrFailsWhenSilent) {
     EXPECT_FALSE(installtest::exists(L"C:\\Morlex\\second\\assistant"));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, first.wait(10000));
+}
+
+// Below a drive root every user may create and change files; the assistant
+// may run elevated from the install folder and trusts what it loads from
+// there. Whether the installer makes the folder or finds it, users may only
+// read and run what is inside, but for the entries an unelevated assistant
+// writes, each with an entry of its own.
+TEST_F(InstallerProgramTest, AFolderOutsideProgramFilesIsWritableByAdministratorsOnly) {
+    // The rights the installer hands to the system, entry by entry.
+    const DWORD readRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+    const DWORD modify = readRun | FILE_GENERIC_WRITE | DELETE;
+    const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    EXPECT_EQ((std::vector<std::string>{"protected", aceText(L"SY", inherit, FILE_ALL_ACCESS),
+                                        aceText(L"BA", inherit, FILE_ALL_ACCESS), aceText(L"BU", inherit, readRun)}),
+              rightsOf(installrights::kInstallFolderRights));
+    EXPECT_EQ((std::vector<std::string>{aceText(L"BU", 0, modify)}), rightsOf(installrights::kUserFileRights));
+    EXPECT_EQ((std::vector<std::string>{aceText(L"BU", inherit, modify)}), rightsOf(installrights::kUserFolderRights));
+    EXPECT_EQ(0u, modify & (WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD));
+
+    // Wine keeps no descriptor: it reads one back from the owner's, group's
+    // and others' mode bits and changes nothing for the rights of an entry
+    // that exists. A folder created with the rights above does show them as
+    // far as mode bits can: nothing for everyone.
+    const std::string everyone = sidText(L"WD") + " ";
+    const auto forEveryone = [&](const std::wstring& path) {
+        for (const std::string& entry : storedRights(path)) {
+            if (entry.compare(0, everyone.size(), everyone) == 0)
+                return true;
+        }
+        return false;
+    };
+    freshFolder(L"C:\\Morlex\\rights");
+    const std::wstring made = L"C:\\Morlex\\rights\\assistant\\";
+    installtest::registerFolder(made);
+    ASSERT_EQ(0, runInstaller(L"--silence"));
+    EXPECT_FALSE(forEveryone(L"C:\\Morlex\\rights"));
+    EXPECT_FALSE(forEveryone(made));
+    EXPECT_TRUE(forEveryone(made + L"zpmarket.exe")) << "the prefix's own rights";
+    for (const wchar_t* name : installrights::kUserFiles)
+        EXPECT_TRUE(installtest::exists(made + name)) << name;
+    for (const wchar_t* name : installrights::kUserFolders)
+        EXPECT_TRUE(installtest::exists(made + name)) << name;
+
+    // A writable entry that is another name of a file elsewhere (a hard link
+    // planted while the folder was open to all) would hand that file to
+    // users: the install fails instead.
+    const std::wstring found = registeredFolder(L"found");
+    const std::wstring elsewhere = test::makeTempDir(L"system");
+    created_.push_back(elsewhere);
+    ASSERT_TRUE(test::writeFile(elsewhere + L"\\system.ini", "[system]\r\n"));
+    ASSERT_TRUE(CreateHardLinkW((found + L"setting.ini").c_str(), (elsewhere + L"\\system.ini").c_str(), nullptr));
+    EXPECT_EQ(1, runInstaller(L"--silence"));
+    EXPECT_EQ("[system]\r\n", test::readFile(elsewhere + L"\\system.ini"));
+    EXPECT_NE(std::wstring::npos, installLog().find(L"install rights: " + found + L"setting.ini is a link"));
 }

@@ -174,7 +174,7 @@ TEST_F(ScenarioPaths, TheSilentInstallGoesIntoAFolderWithBlanksAndChineseLetters
 
     const std::wstring web = test::WebStub::url(L"");
     for (const wchar_t* key : {L"api", L"page", L"feed"})
-        ASSERT_TRUE(WritePrivateProfileStringW(L"web", key, web.c_str(), (folder_ + L"setting.ini").c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"web", key, web.c_str(), (folder_ + L"service.ini").c_str()));
 }
 
 // The user double-clicks the APK: the shell reads ".apk" and runs its command

@@ -32,6 +32,14 @@
 
 namespace {
 
+// Where the assistant puts the programs it downloads: the user's temporary
+// folder.
+std::wstring downloadFolder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, path);
+    return path;
+}
+
 const wchar_t kInstallFolder[] = L"C:\\Morlex\\assistant\\";
 const wchar_t kTitle[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // "澄枫手游助手"
 const wchar_t kLocalPackage[] = L"io.appium.android.apis";
@@ -345,9 +353,15 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
     w.installFolder = installtest::readString(HKEY_CURRENT_USER, kProductRegKey, L"InstallDir");
     ASSERT_EQ(kInstallFolder, w.installFolder);
 
-    // Every shipped file, whole; nothing of the ended attempt remains.
+    // Every shipped file, whole, and the files the assistant writes, made
+    // empty; nothing of the ended attempt remains.
     std::vector<std::wstring> payload = installtest::payloadNames();
     std::vector<std::wstring> installed = installtest::fileNames(w.installFolder);
+    for (const wchar_t* written : {L"gamelist.xml", L"packagelist.xml", L"setting.ini"}) {
+        const auto at = std::find(installed.begin(), installed.end(), written);
+        ASSERT_NE(installed.end(), at) << narrow(written);
+        installed.erase(at);
+    }
     std::sort(payload.begin(), payload.end());
     std::sort(installed.begin(), installed.end());
     EXPECT_EQ(payload, installed);
@@ -370,7 +384,7 @@ TEST_F(Scenario, InstallPutsTheProductAndTheEmulatorInPlace) {
 
     // The assistant reaches the web services at the stand-in's address.
     const std::wstring web = test::WebStub::url(L"");
-    const std::wstring settings = w.installFolder + L"setting.ini";
+    const std::wstring settings = w.installFolder + L"service.ini";
     for (const wchar_t* key : {L"api", L"page", L"feed"})
         ASSERT_TRUE(WritePrivateProfileStringW(L"web", key, web.c_str(), settings.c_str()));
 }
@@ -599,10 +613,11 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     ASSERT_TRUE(test::WebStub::publish(folder + "/checkKTHelperVersion",
                                        "{\"version\":\"1.0.14\",\"url\":\"" + utility::ustring::toUtf8(base) +
                                            "/updater.exe\"}"));
-    const std::wstring settings = w.installFolder + L"setting.ini";
+    const std::wstring settings = w.installFolder + L"service.ini";
     ASSERT_TRUE(WritePrivateProfileStringW(L"signing", L"publisher", test::signing::publisher().c_str(),
                                            settings.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", base.c_str(), settings.c_str()));
+    DeleteFileW((downloadFolder() + L"program_ran.txt").c_str());
     ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
 
     const HWND offer = installtest::waitForWindow(w.assistant->processId, L"zp_updateframe", 60000);
@@ -626,12 +641,12 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     PostMessageW(offer, WM_LBUTTONUP, 0, accept);
 
     EXPECT_EQ(0, w.assistant->wait(60000)) << "the finished download ends the assistant";
-    const std::wstring marker = w.installFolder + L"program_ran.txt";
+    const std::wstring marker = downloadFolder() + L"program_ran.txt";
     ASSERT_TRUE(test::pumpUntil([&] { return !test::readFile(marker).empty(); }, 30000)) << "the updater never ran";
     EXPECT_NE(std::string::npos, test::readFile(marker).find("--path=\"" + narrow(w.installFolder)))
         << test::readFile(marker);
     EXPECT_EQ(test::readFile(test::signing::program(L"zpfake_updater", test::signing::Signed)),
-              test::readFile(w.installFolder + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));
+              test::readFile(downloadFolder() + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));
     EXPECT_TRUE(logHas("update url: " + narrow(base) + "/checkKTHelperVersion"));
     EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size());
 

@@ -44,7 +44,7 @@ bool writeSettings(const std::wstring& folder, const std::wstring& api) {
     std::wstring text = L"[signing]\r\npublisher=" + publisher() + L"\r\n";
     if (!api.empty())
         text += L"[web]\r\napi=" + api + L"\r\n";
-    return writeFile(folder + L"setting.ini", utility::ustring::toString(text));
+    return writeFile(folder + L"service.ini", utility::ustring::toString(text));
 }
 
 }  // namespace signing

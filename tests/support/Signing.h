@@ -17,8 +17,9 @@ const wchar_t* variantName(Variant variant);
 std::wstring publisher();
 std::wstring otherPublisher();
 
-// Writes "setting.ini" into folder (with its trailing backslash): the test
-// publisher as the trusted one and, when api is not empty, the API address.
+// Writes the trusted "service.ini" into folder (with its trailing backslash):
+// the test publisher as the trusted one and, when api is not empty, the API
+// address.
 bool writeSettings(const std::wstring& folder, const std::wstring& api);
 
 }  // namespace signing

@@ -11,16 +11,25 @@ namespace utility {
 
 // Whole-file rewrites that survive a crash or a full disk: the bytes go to
 // "<path>.tmp" beside the target, are flushed to the disk, and the temporary
-// file then replaces the target in one step. A reader (or the next start)
-// finds either the old file or the new one, whole, never a mix.
+// file, given the target's own rights, then replaces the target in one step.
+// A reader (or the next start) finds either the old file or the new one,
+// whole, never a mix.
 //
 // The bytes may come in pieces (append), so that a large file needs no copy
 // of itself in memory; nothing changes the target before commit().
+//
+// A folder may let a user change a file but not create one beside it; then
+// the temporary file is refused (refused()) and the caller may rewrite the
+// target in place (kInPlace): the bytes go straight into the existing file,
+// which commit() cuts to their length and flushes. That is not safe against
+// a crash: the caller keeps a whole copy elsewhere first.
 class atomicfile {
 public:
-    // Creates the temporary file; a failure is logged and makes commit()
-    // fail.
-    explicit atomicfile(const std::wstring& path);
+    enum Mode { kReplace, kInPlace };
+
+    // Creates the temporary file (kInPlace: opens the existing target); a
+    // failure is logged and makes commit() fail.
+    explicit atomicfile(const std::wstring& path, Mode mode = kReplace);
     // Removes the temporary file unless it was committed.
     ~atomicfile();
     atomicfile(const atomicfile&) = delete;
@@ -36,7 +45,11 @@ public:
     // The whole file in one piece.
     static bool write(const std::wstring& path, std::string_view bytes);
 
+    // True when the folder denied the temporary file.
+    bool refused() const { return refused_; }
+
 private:
+    void keepRights();
     void fail(const wchar_t* what, const std::wstring& file, DWORD error);
     void discard();
 
@@ -44,6 +57,7 @@ private:
     std::wstring temp_;
     ScopedHandle file_;
     bool failed_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace utility

@@ -52,7 +52,7 @@ protected:
         model_.stop();
         test::removeFakeEmulator();
         test::removeTree(test::binDir() + L"apk");
-        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
         TempDirTest::TearDown();
     }
     std::string calls() { return test::readFile(test::fakeCallsPath(emuDir_)); }
@@ -238,7 +238,7 @@ TEST_F(PlayerModelTest, AStuckAdbServerIsRestartedOnceOnTheEightyFirstAttempt) {
 
 TEST_F(PlayerModelTest, AnUnreachableApiServerEndsInAnEmptyAddress) {
     test::removeFakeEmulator();
-    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\napi=http://127.0.0.1:9\r\n"));
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"service.ini", "[web]\r\napi=http://127.0.0.1:9\r\n"));
     model_.start(&delegate_);
     ASSERT_TRUE(test::pumpUntil([&] { return !delegate_.urls.empty(); }, 60000));
     EXPECT_EQ(L"", delegate_.urls[0]);

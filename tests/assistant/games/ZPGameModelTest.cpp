@@ -37,6 +37,17 @@ bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The file system's number of the file; 0 when it cannot be read.
+ULONGLONG fileId(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return read ? (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+}
+
 class ZPGameModelTest : public test::TempDirTest {
 protected:
     void SetUp() override {
@@ -315,18 +326,67 @@ TEST_F(ZPGameModelTest, ADamagedFileIsKeptAndReadAsFarAsItGoes) {
 TEST_F(ZPGameModelTest, NoSaveWhileADamagedFileCannotBeKept) {
     const std::string damaged = "<games><game vmIndex=\"0\" gamename=\"A\" package=\"p.a\"/>";
     ASSERT_TRUE(test::writeFile(list_, damaged));
-    // The copy's name is taken by a folder, so the copy fails.
-    ASSERT_TRUE(CreateDirectoryW((list_ + L".damaged").c_str(), nullptr));
+    // The copy's names, beside the list and in the spare folder, are taken by
+    // folders, so the copy fails.
+    const std::wstring spare = folder_ + L"apk\\gamelist.xml.damaged";
+    ASSERT_TRUE(CreateDirectoryW((folder_ + L"apk").c_str(), nullptr));
+    for (const std::wstring& taken : {list_ + L".damaged", spare})
+        ASSERT_TRUE(CreateDirectoryW(taken.c_str(), nullptr));
     ZPGameModel model(folder_);
     EXPECT_FALSE(model.load());
     model.addGame(makeGame(L"p.new", 0));
     EXPECT_FALSE(model.save());
     EXPECT_EQ(damaged, test::readFile(list_));
 
-    ASSERT_TRUE(RemoveDirectoryW((list_ + L".damaged").c_str()));
+    for (const std::wstring& taken : {list_ + L".damaged", spare})
+        ASSERT_TRUE(RemoveDirectoryW(taken.c_str()));
     EXPECT_TRUE(model.save());
     EXPECT_EQ(damaged, test::readFile(list_ + L".damaged"));
     EXPECT_EQ(1u, reload().size());
+}
+
+// The installed folder lets users change the list but not create files
+// beside it. Here the temporary file's name and the damaged copy's are taken
+// by folders, which the system refuses as such a folder does (access denied).
+TEST_F(ZPGameModelTest, AFolderThatTakesNoNewFileGetsTheListRewrittenInPlace) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<games>\r\n";
+    const std::string a = "<game vmIndex=\"0\" gamename=\"A\" package=\"p.a\"/>\r\n";
+    const std::wstring saving = folder_ + L"apk\\gamelist.xml.saving";
+    ASSERT_TRUE(test::writeFile(list_, head + a + "</games>\r\n"));
+    ASSERT_TRUE(CreateDirectoryW((list_ + L".tmp").c_str(), nullptr));
+    {
+        ZPGameModel model(folder_);
+        ASSERT_TRUE(model.load());
+        const ULONGLONG before = fileId(list_);
+        ASSERT_NE(0u, before);
+        model.addGame(makeGame(L"p.new", 0));
+        EXPECT_EQ(2u, reload().size());
+        EXPECT_EQ(before, fileId(list_)) << "the same file, rewritten";
+        EXPECT_FALSE(exists(saving)) << "the copy goes once the list is whole";
+
+        // A list that cannot be written (here: open elsewhere, shared for
+        // reading only) keeps the whole copy.
+        HANDLE held = CreateFileW(list_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        model.addGame(makeGame(L"p.third", 0));
+        EXPECT_FALSE(model.save());
+        CloseHandle(held);
+    }
+    // A list left half written is recovered from the copy.
+    const std::string whole = test::readFile(saving);
+    ASSERT_NE(std::string::npos, whole.find("p.third"));
+    ASSERT_TRUE(test::writeFile(list_, whole.substr(0, whole.size() / 2)));
+    EXPECT_EQ(3u, reload().size());
+    EXPECT_FALSE(exists(list_ + L".damaged"));
+
+    // A damaged list without a copy is kept in the spare folder.
+    ASSERT_TRUE(DeleteFileW(saving.c_str()));
+    ASSERT_TRUE(CreateDirectoryW((list_ + L".damaged").c_str(), nullptr));
+    ASSERT_TRUE(test::writeFile(list_, head + a));
+    EXPECT_EQ(1u, reload().size());
+    EXPECT_EQ(head + a, test::readFile(folder_ + L"apk\\gamelist.xml.damaged"));
+    RemoveDirectoryW((list_ + L".damaged").c_str());
+    RemoveDirectoryW((list_ + L".tmp").c_str());
 }
 
 }  // namespace

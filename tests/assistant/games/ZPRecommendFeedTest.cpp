@@ -93,14 +93,14 @@ protected:
     }
     static void TearDownTestSuite() {
         ZPStatics::instance().stop();
-        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
     }
     static std::string stubUrl() {
         const std::wstring url = test::WebStub::url(L"");
         return std::string(url.begin(), url.end());
     }
     static void writeSettings(const std::string& feed) {
-        test::writeFile(test::binDir() + L"setting.ini", "[web]\r\napi=" + stubUrl() + "\r\nfeed=" + feed + "\r\n");
+        test::writeFile(test::binDir() + L"service.ini", "[web]\r\napi=" + stubUrl() + "\r\nfeed=" + feed + "\r\n");
     }
     void TearDown() override {
         for (const char* name : {"feed-getMenuList.json", "feed-getMenuList.delay", "feed-getNewGameList.json"})

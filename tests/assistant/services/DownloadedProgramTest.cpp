@@ -10,7 +10,7 @@ namespace {
 using test::signing::Variant;
 
 // A downloaded copy of the marker-writing stand-in in a fresh folder; the
-// test publisher is trusted through setting.ini beside the test program.
+// test publisher is trusted through service.ini beside the test program.
 class DownloadedProgramTest : public test::TempDirTest {
 protected:
     void SetUp() override {
@@ -20,7 +20,7 @@ protected:
         marker_ = dir_ + L"\\program_ran.txt";
     }
     void TearDown() override {
-        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
         TempDirTest::TearDown();
     }
     void download(Variant variant) {

@@ -5,6 +5,7 @@
 #include "assistant/services/SignatureCheck.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
+#include "utility/system/ustring.h"
 #include "utility/system/ScopedWin.h"
 
 namespace {
@@ -57,18 +58,26 @@ TEST(SignatureCheck, APinMatchesWhateverWayItsThumbprintIsWritten) {
               check(test::signing::program(L"zpfake_updater", Variant::WrongSigner), {test::signing::otherPublisher()}));
 }
 
-// setting.ini beside the test program is the application folder's.
+// service.ini beside the test program is the application folder's trusted
+// file; setting.ini there is the user's.
 class PublisherSettingTest : public ::testing::Test {
 protected:
-    void TearDown() override { DeleteFileW(ini().c_str()); }
-    static std::wstring ini() { return test::binDir() + L"setting.ini"; }
+    void TearDown() override {
+        DeleteFileW(ini().c_str());
+        DeleteFileW(userIni().c_str());
+    }
+    static std::wstring ini() { return test::binDir() + L"service.ini"; }
+    static std::wstring userIni() { return test::binDir() + L"setting.ini"; }
 };
 
 TEST_F(PublisherSettingTest, TheSettingNamesThePinsAndOtherwiseTheProductionPublisherIsPinned) {
     DeleteFileW(ini().c_str());
+    // A pin among the user's choices, which any user may change, is ignored.
+    ASSERT_TRUE(test::writeFile(userIni(), "[signing]\r\npublisher=" + utility::ustring::toString(test::signing::publisher()) + "\r\n"));
     const std::vector<std::wstring> production = signaturecheck::publishers();
     ASSERT_EQ(1u, production.size());
     EXPECT_EQ(40u, production[0].size());
+    EXPECT_NE(test::signing::publisher(), production[0]);
     // The test publisher is not the production one: its program is refused.
     EXPECT_EQ(signaturecheck::kWrongPublisher,
               check(test::signing::program(L"zpfake_updater", Variant::Signed), production));

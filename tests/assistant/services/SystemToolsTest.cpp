@@ -226,15 +226,15 @@ TEST_F(GameShortcutTest, WithoutAnEmulatorTheTargetIsBelowAnEmptyFolder) {
     EXPECT_EQ(L"", link.workingDir);
 }
 
-// Our own sites, from "setting.ini" beside the test program: our domain and
+// Our own sites, from "service.ini" beside the test program: our domain and
 // the feed server's base address.
 class OwnSitesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini",
+        ASSERT_TRUE(test::writeFile(test::binDir() + L"service.ini",
                                     "[web]\r\nsite=ChengFeng.com\r\nfeed=http://feed.other.net:8080/feed\r\n"));
     }
-    void TearDown() override { DeleteFileW((test::binDir() + L"setting.ini").c_str()); }
+    void TearDown() override { DeleteFileW((test::binDir() + L"service.ini").c_str()); }
 };
 
 const struct {
@@ -263,7 +263,7 @@ TEST_F(OwnSitesTest, OnlyOurDomainAndTheFeedBaseAreOurs) {
 // Without the setting, or with one that is no domain name, the build's
 // domain is ours: the stand-in's 127.0.0.1 in a developer build.
 TEST(OwnSites, WithoutAUsableSettingTheBuildsDomainIsOurs) {
-    const std::wstring ini = test::binDir() + L"setting.ini";
+    const std::wstring ini = test::binDir() + L"service.ini";
     for (const char* setting : {"", "[web]\r\nsite=chengfeng.com/x\r\nfeed=http://feed.other.net/feed\r\n"}) {
         SCOPED_TRACE(setting);
         ASSERT_TRUE(test::writeFile(ini, setting));

@@ -18,6 +18,11 @@
 
 namespace {
 
+// The trusted overrides beside the test program, and the user's choices.
+std::wstring servicePath() {
+    return test::binDir() + L"service.ini";
+}
+
 std::wstring settingPath() {
     return test::binDir() + L"setting.ini";
 }
@@ -31,7 +36,7 @@ std::wstring channelPath() {
 }
 
 void setWeb(const wchar_t* key, const std::wstring& value) {
-    WritePrivateProfileStringW(L"web", key, value.c_str(), settingPath().c_str());
+    WritePrivateProfileStringW(L"web", key, value.c_str(), servicePath().c_str());
 }
 
 std::string utf16(const std::wstring& text) {
@@ -101,6 +106,7 @@ protected:
     void TearDown() override { clean(); }
 
     void clean() {
+        DeleteFileW(servicePath().c_str());
         WritePrivateProfileStringW(L"web", nullptr, nullptr, settingPath().c_str());
         DeleteFileW(channelPath().c_str());
     }
@@ -111,6 +117,14 @@ TEST_F(StaticsTest, WebSettingsOverrideTheBuiltInValuesAndBadOnesAreRefused) {
     const std::string builtInKey = webservices::signingKey();
     EXPECT_EQ(11u, builtInKey.size());
     EXPECT_EQ(900000u, webservices::onlineReportInterval());
+
+    // The user's choices, which any user may change, override nothing.
+    for (const wchar_t* key : {L"api", L"feed"})
+        WritePrivateProfileStringW(L"web", key, L"http://user.example.test", settingPath().c_str());
+    WritePrivateProfileStringW(L"web", L"signkey", L"userskey123", settingPath().c_str());
+    EXPECT_EQ(builtInApi, webservices::apiServer());
+    EXPECT_EQ(builtInKey, webservices::signingKey());
+    EXPECT_EQ(std::wstring::npos, webservices::feedServer().find(L"user.example"));
 
     setWeb(L"api", L"http://api.example.test:8080/");
     setWeb(L"feed", L"https://feed.example.test");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/ZPUpdateFrame.h"
 #include "tests/assistant/ui/UiTestSupport.h"
@@ -49,19 +50,22 @@ TEST(ZPUpdateReply, OnlyAnObjectWithStringVersionAndUrlNamesANewerVersion) {
 
 // The checker and its window in this process, against the web stand-in: each
 // test serves its replies below a folder of its own ("/<folder>/...") and
-// points the API address there; the updater goes beside the test program.
+// points the API address there; the updater goes to the user's temporary
+// folder and leaves its marker there when it runs.
 class ZPUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         uitest::useAssistantSkin();
         DeleteFileW(ZPUpdateImpl::updaterPath().c_str());
+        DeleteFileW((downloadedprogram::folder() + L"program_ran.txt").c_str());
         update_ = std::make_unique<ZPUpdateImpl>();
     }
     void TearDown() override {
         update_.reset();  // closes the window
         test::pumpFor(50);
         DeleteFileW(ZPUpdateImpl::updaterPath().c_str());
-        DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((downloadedprogram::folder() + L"program_ran.txt").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
     }
 
     // The API address names folder; its version check answers reply.
@@ -266,7 +270,7 @@ TEST_F(ZPUpdateTest, AnUpdaterThatFailsItsSignatureCheckIsRefusedInTheWindow) {
         EXPECT_FALSE(update_->updateReady());
     }
     update_->startUpdater();  // nothing is ready: nothing starts
-    EXPECT_FALSE(fileExists(test::binDir() + L"program_ran.txt"));
+    EXPECT_FALSE(fileExists(downloadedprogram::folder() + L"program_ran.txt"));
 }
 
 TEST_F(ZPUpdateTest, ClosingTheWindowDuringTheDownloadLeavesNothingReady) {

@@ -1,6 +1,7 @@
 #include "assistant/emulator/ZPMulGameItem.h"
 #include "assistant/emulator/ZPMulGameListHelper.h"
 #include "assistant/games/ZPGameCenter.h"
+#include "assistant/services/DownloadedProgram.h"
 #include "assistant/games/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendList.h"
 #include "assistant/games/ZPGameListHelper.h"
@@ -86,6 +87,7 @@ protected:
         test::removeTree(test::binDir() + L"apk");
         DeleteFileW((test::binDir() + L"gamelist.xml").c_str());
         DeleteFileW((test::binDir() + L"setting.ini").c_str());
+        DeleteFileW((test::binDir() + L"service.ini").c_str());
         DeleteFileW(IconCache::iconPath(kPackage).c_str());
     }
     // The library as the file holds it, then the window over it.
@@ -459,7 +461,7 @@ TEST_F(MainFrameTest, ARefusedEmulatorInstallerIsToldOnThePanel) {
     ASSERT_NO_FATAL_FAILURE(open(false));
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_KIND", L"twoex");
     SetEnvironmentVariableW(L"ZP_FAKE_PLAYER_DIR", emulator_.c_str());
-    const std::wstring installer = test::binDir() + L"zpplayer_install.exe";
+    const std::wstring installer = downloadedprogram::folder() + L"zpplayer_install.exe";
     auto serve = [](const std::string& name, test::signing::Variant variant) {
         EXPECT_TRUE(test::WebStub::publish(name, test::readFile(test::signing::program(L"zpplayer_install", variant))));
         return test::WebStub::url(L"/" + utility::ustring::toWString(name));
@@ -617,7 +619,7 @@ TEST_F(MainFrameTest, GiftCodeBoxesComeOneAtATime) {
 TEST_F(MainFrameTest, RecommendedRowsFillFromASlowFeedAndDownloadResumeAndStartTheirGame) {
     const std::wstring stub = test::WebStub::url(L"");
     const std::string host(stub.begin(), stub.end());
-    ASSERT_TRUE(test::writeFile(test::binDir() + L"setting.ini", "[web]\r\nfeed=" + host + "\r\n"));
+    ASSERT_TRUE(test::writeFile(test::binDir() + L"service.ini", "[web]\r\nfeed=" + host + "\r\n"));
     ASSERT_TRUE(test::WebStub::publish("rec-settings.apk", test::readFile(fixtureApk())));
     // Hand-made feed: the game's download is slowed so that it can be paused.
     ASSERT_TRUE(test::WebStub::publish(
