@@ -5,6 +5,7 @@
 #include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
+#include "utility/system/usystem.h"
 
 using utility::logger;
 
@@ -40,6 +41,8 @@ utility::ScopedHandle openChecked(const std::wstring& path) {
 void (*beforeStart)(const std::wstring& path) = nullptr;
 
 std::wstring folder() {
+    if (utility::usystem::isElevated())
+        return utility::ufile::applicationDir();
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, path);
     if (length == 0 || length > MAX_PATH) {

@@ -11,10 +11,12 @@
 // the check is deleted and never started; the reason is logged.
 namespace downloadedprogram {
 
-// Where the assistant puts a program it downloads: the user's own temporary
-// folder, with a trailing backslash. The program folder takes no new file
-// from users, and its "apk" folder is open to every user: a library planted
-// beside a program there would run with it.
+// Where the assistant puts a program it downloads, with a trailing
+// backslash. Elevated, the program folder, which only administrators can
+// write: a program there may run elevated, and no user can plant a library
+// beside it. Otherwise the user's own temporary folder, which that user
+// alone writes, since the program folder takes no new file from users and
+// its "apk" folder is open to every user.
 std::wstring folder();
 
 // The check alone, for a download that has just completed: true when the

@@ -32,14 +32,6 @@
 
 namespace {
 
-// Where the assistant puts the programs it downloads: the user's temporary
-// folder.
-std::wstring downloadFolder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, path);
-    return path;
-}
-
 const wchar_t kInstallFolder[] = L"C:\\Morlex\\assistant\\";
 const wchar_t kTitle[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // "澄枫手游助手"
 const wchar_t kLocalPackage[] = L"io.appium.android.apis";
@@ -617,7 +609,6 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"signing", L"publisher", test::signing::publisher().c_str(),
                                            settings.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"web", L"api", base.c_str(), settings.c_str()));
-    DeleteFileW((downloadFolder() + L"program_ran.txt").c_str());
     ASSERT_NO_FATAL_FAILURE(startAssistant(L""));
 
     const HWND offer = installtest::waitForWindow(w.assistant->processId, L"zp_updateframe", 60000);
@@ -641,12 +632,13 @@ TEST_F(Scenario, AnAcceptedUpdateRunsTheSignedUpdaterAtExit) {
     PostMessageW(offer, WM_LBUTTONUP, 0, accept);
 
     EXPECT_EQ(0, w.assistant->wait(60000)) << "the finished download ends the assistant";
-    const std::wstring marker = downloadFolder() + L"program_ran.txt";
+    // The assistant runs elevated here: the updater goes to its own folder.
+    const std::wstring marker = w.installFolder + L"program_ran.txt";
     ASSERT_TRUE(test::pumpUntil([&] { return !test::readFile(marker).empty(); }, 30000)) << "the updater never ran";
     EXPECT_NE(std::string::npos, test::readFile(marker).find("--path=\"" + narrow(w.installFolder)))
         << test::readFile(marker);
     EXPECT_EQ(test::readFile(test::signing::program(L"zpfake_updater", test::signing::Signed)),
-              test::readFile(downloadFolder() + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));
+              test::readFile(w.installFolder + L"\x6F84\x67AB\x52A9\x624B\x66F4\x65B0.exe"));
     EXPECT_TRUE(logHas("update url: " + narrow(base) + "/checkKTHelperVersion"));
     EXPECT_EQ(1u, test::WebStub::rangesOf(folder + "/updater.exe").size());
 
