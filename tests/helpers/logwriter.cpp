@@ -4,17 +4,36 @@
 //   zptest_logwriter PATH count N TAG   N lines "TAG line i"
 //   zptest_logwriter PATH threads T N   T threads, N lines each
 //   zptest_logwriter PATH none          opens the logger, logs nothing
+//   zptest_logwriter PATH quiet         logs "first", waits until the writer
+//                                       has ended (exit 3 if it never does),
+//                                       then logs "second"
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
 
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/thread/Runable.h"
 #include "utility/thread/ThreadBase.h"
 #include "utility/thread/global.h"
 
 using utility::logger;
+
+namespace {
+int threadCount() {
+    utility::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot)
+        return -1;
+    int count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3)
@@ -50,6 +69,15 @@ int wmain(int argc, wchar_t** argv) {
         }
         for (auto& w : workers)
             w.stop(INFINITE);
+    } else if (mode == L"quiet") {
+        int idle = threadCount();
+        logger::doLog(logger::kPerf, L"first");
+        int waitedMs = 0;
+        for (; threadCount() != idle && waitedMs < 10000; waitedMs += 100)
+            Sleep(100);
+        if (waitedMs < 100 || threadCount() != idle)
+            return 3;
+        logger::doLog(logger::kPerf, L"second");
     } else if (mode != L"none") {
         return 2;
     }

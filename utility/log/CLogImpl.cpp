@@ -1,11 +1,11 @@
 #include "utility/log/CLogImpl.h"
 
 #include <stdio.h>
+#include <iterator>
 #include <wctype.h>
 
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
-#include "utility/thread/Runable.h"
 
 namespace utility {
 
@@ -50,12 +50,10 @@ private:
 
 }  // namespace
 
-void CLogImpl::start() {
-    writer_.start(newRunable(this, &CLogImpl::writeLoop), L"log writer");
-}
+CLogImpl::CLogImpl() : lineQueued_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 void CLogImpl::setPath(const std::wstring& path) {
-    ScopedLock lock(queueLock_);
+    ScopedLock lock(pathLock_);
     path_ = path;
 }
 
@@ -73,37 +71,56 @@ void CLogImpl::log(int level, const wchar_t* text) {
     std::wstring line(prefix);
     line += text;
 
-    {
-        ScopedLock lock(queueLock_);
-        queue_.push_back(std::move(line));
-    }
-    writer_.wake();
+    // After close the line stays queued: no writer starts while the program ends.
+    auto added = queue_.add([&](Lines& lines) {
+        lines.push_back(std::move(line));
+        return !closing_;
+    });
+    if (added == WorkQueue<std::wstring>::kQueued)
+        SetEvent(lineQueued_.get());
 }
 
 void CLogImpl::close() {
-    writer_.shutdown();
-    writer_.stop(kCloseWaitMs);
+    closing_ = true;
+    SetEvent(lineQueued_.get());
+    queue_.stop(kCloseWaitMs);
 }
 
 void CLogImpl::writeLoop() {
-    while (!writer_.isShutdown()) {
-        writer_.waitFor(INFINITE);
-        if (writer_.isShutdown())
-            break;
-        if (file_ || openFile())
-            drainQueue();
+    Lines lines;
+    while (queue_.next([&](Lines& queued) {
+        lines.swap(queued);
+        return !lines.empty();
+    })) {
+        if (!file_ && !openFile()) {
+            // The lines wait for the next one, which starts a new attempt.
+            queue_.next([&](Lines& queued) {
+                queued.insert(queued.begin(), std::make_move_iterator(lines.begin()),
+                              std::make_move_iterator(lines.end()));
+                return false;
+            });
+            return;
+        }
+        writeLines(lines);
+        lines.clear();
+        // Lines come in bursts: wait for the next one a while rather than
+        // start a thread for each.
+        if (!closing_)
+            WaitForSingleObject(lineQueued_.get(), kQuietMs);
     }
     // The program is ending: whatever is still queued belongs to its last
     // moments and is the most valuable part of the log.
-    if (hasQueuedLines() && (file_ || openFile()))
-        drainQueue();
-    file_.reset();
+    if (closing_) {
+        queue_.edit([&](Lines& queued) { lines.swap(queued); });
+        if (!lines.empty() && (file_ || openFile()))
+            writeLines(lines);
+    }
 }
 
 bool CLogImpl::openFile() {
     std::wstring path;
     {
-        ScopedLock lock(queueLock_);
+        ScopedLock lock(pathLock_);
         path = path_;
     }
     if (path.empty())
@@ -149,19 +166,7 @@ bool CLogImpl::openFile() {
     return true;
 }
 
-bool CLogImpl::hasQueuedLines() {
-    ScopedLock lock(queueLock_);
-    return !queue_.empty();
-}
-
-void CLogImpl::drainQueue() {
-    std::deque<std::wstring> lines;
-    {
-        ScopedLock lock(queueLock_);
-        lines.swap(queue_);
-    }
-    if (lines.empty())
-        return;
+void CLogImpl::writeLines(Lines& lines) {
     FileMutexLock lock(fileMutex_.get());
     SetFilePointer(file_.get(), 0, nullptr, FILE_END);
     for (std::wstring& line : lines) {

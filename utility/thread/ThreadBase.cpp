@@ -21,6 +21,29 @@ void describeCurrentThread(const std::wstring& name) {
 // A body that has returned is only a few instructions away from its end; it is
 // waited for rather than terminated, but never without limit.
 const DWORD kFinishingThreadWaitMs = 5000;
+
+// What the thread's end may still use below the frame that ran the body.
+const ULONG_PTR kEndingStackBytes = 64 * 1024;
+
+// Wine touches the top megabyte of every thread's stack at its start and
+// keeps an ended thread's stack until another thread ends. The body has
+// returned: the stack below the caller's frame holds nothing of value, so the
+// pages committed there go back to the system (they stay committed, and read
+// as zeros if the thread's end reaches that deep).
+void releaseStackBelow(const void* frame) {
+    MEMORY_BASIC_INFORMATION region;
+    if (!VirtualQuery(frame, &region, sizeof(region)))
+        return;
+    char* const high = reinterpret_cast<char*>(
+        (reinterpret_cast<ULONG_PTR>(frame) - kEndingStackBytes) & ~ULONG_PTR(0xFFF));
+    char* at = static_cast<char*>(region.AllocationBase);
+    while (at < high && VirtualQuery(at, &region, sizeof(region))) {
+        char* end = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+        if (region.State == MEM_COMMIT && region.Protect == PAGE_READWRITE)
+            VirtualAlloc(at, (end < high ? end : high) - at, MEM_RESET, PAGE_READWRITE);
+        at = end;
+    }
+}
 }
 
 ThreadBase::~ThreadBase() {
@@ -90,6 +113,7 @@ unsigned __stdcall ThreadBase::threadProc(void* param) {
     describeCurrentThread(self->name_);
     self->run();
     self->running_ = false;
+    releaseStackBelow(__builtin_frame_address(0));
     return 0;
 }
 

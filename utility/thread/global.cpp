@@ -30,7 +30,6 @@ void global::initLogFile(const std::wstring& path) {
         ScopedLock lock(g->lock_);
         if (!g->logger_) {
             CLogImpl* logger = new CLogImpl;
-            logger->start();
             g->logger_ = logger;
         }
     }

@@ -116,6 +116,16 @@ TEST_F(LoggerTest, ARunThatNeverLogsLeavesTheFileAlone) {
     EXPECT_EQ(old, test::readFile(path_));
 }
 
+// The writer ends after a quiet spell (no thread for an idle log) and the
+// next line starts it again.
+TEST_F(LoggerTest, AQuietLogKeepsNoWriterAndTheNextLineStartsOne) {
+    ASSERT_EQ(0, writer(L"quiet"));
+    std::vector<std::wstring> all = lines(test::readFile(path_));
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ(L"first", messageOf(all[0]));
+    EXPECT_EQ(L"second", messageOf(all[1]));
+}
+
 TEST_F(LoggerTest, ConcurrentThreadsWriteWholeLinesAndNothingIsLostAtExit) {
     ASSERT_EQ(0, writer(L"threads 8 500"));
     std::vector<std::wstring> all = lines(test::readFile(path_));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <atomic>
 #include <string>
 
@@ -126,6 +129,31 @@ TEST(ThreadBase, StopReturnsWithinItsBoundForWorkThatIgnoresShutdown) {
     EXPECT_GE(took, 250u);
     EXPECT_LT(took, 2000u);
     EXPECT_FALSE(thread.isRunning());
+}
+
+// An ended thread's stack stays mapped under Wine until another thread ends;
+// the pages its body used must not stay resident meanwhile.
+TEST(ThreadBase, AnEndedThreadKeepsNoStackPagesItsBodyUsed) {
+    ThreadBase thread;
+    ULONG_PTR low = 0, high = 0;
+    ASSERT_TRUE(thread.start([&] {
+        volatile char used[256 * 1024];
+        for (size_t i = 0; i < sizeof(used); i += 4096)
+            used[i] = 1;
+        low = (reinterpret_cast<ULONG_PTR>(&used[0]) + 0xFFF) & ~ULONG_PTR(0xFFF);
+        // The upper half lies close to the frames the thread's end still uses.
+        high = reinterpret_cast<ULONG_PTR>(&used[sizeof(used) / 2]) & ~ULONG_PTR(0xFFF);
+    }));
+    thread.stop(INFINITE);
+    ASSERT_LT(low + 16 * 4096, high);
+    int resident = 0;
+    for (ULONG_PTR page = low; page < high; page += 4096) {
+        PSAPI_WORKING_SET_EX_INFORMATION info{};
+        info.VirtualAddress = reinterpret_cast<void*>(page);
+        ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), &info, sizeof(info))) << GetLastError();
+        resident += info.VirtualAttributes.Valid;
+    }
+    EXPECT_EQ(0, resident);
 }
 
 TEST(ThreadBase, StopReleasesTheWorkAndTheThreadCanStartAgain) {
