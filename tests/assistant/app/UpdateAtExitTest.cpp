@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "assistant/services/DownloadedProgram.h"
 #include "tests/installer/InstallTestSupport.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
@@ -45,11 +44,10 @@ protected:
         TempDirTest::SetUp();
         for (const wchar_t* name : {L"zpmarket.exe", L"zputility.dll", L"cximagecrt.dll"})
             ASSERT_TRUE(CopyFileW((test::binDir() + name).c_str(), (dir_ + L"\\" + name).c_str(), FALSE));
-        // The assistant downloads the updater to the user's temporary folder.
-        marker_ = downloadedprogram::folder() + L"program_ran.txt";
-        updater_ = downloadedprogram::folder() + L"澄枫助手更新.exe";
-        DeleteFileW(marker_.c_str());
-        DeleteFileW(updater_.c_str());
+        // An elevated assistant, as every program under Wine is, downloads
+        // the updater into its own folder.
+        marker_ = dir_ + L"\\program_ran.txt";
+        updater_ = dir_ + L"\\澄枫助手更新.exe";
     }
     void TearDown() override {
         // An assistant left running by a failed test would be the running
@@ -58,8 +56,6 @@ protected:
             TerminateProcess(app_.process, 1);
             app_.wait(5000);
         }
-        DeleteFileW(marker_.c_str());
-        DeleteFileW(updater_.c_str());
         TempDirTest::TearDown();
     }
 
