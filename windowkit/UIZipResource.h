@@ -2,7 +2,7 @@
 
 #include "windowkit/UIResource.h"
 
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "assistant/emulator/AndroidNames.h"
 #include "assistant/services/JsonReply.h"
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 #include "tools/zpunzip/ZipExtractor.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "assistant/app/Preferences.h"
+#include "assistant/base/Preferences.h"
 #include "assistant/emulator/AndroidNames.h"
 #include "assistant/emulator/ApkBundle.h"
 #include "assistant/emulator/IPlayerCore.h"

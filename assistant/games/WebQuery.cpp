@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "assistant/app/Preferences.h"
+#include "assistant/base/Preferences.h"
 #include "assistant/services/Md5.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/services/ZPStatics.h"

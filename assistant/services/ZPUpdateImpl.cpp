@@ -6,7 +6,7 @@
 #include "assistant/services/JsonReply.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/ui/ZPMainFrame.h"
-#include "assistant/ui/ZPUpdateFrame.h"
+#include "assistant/ui/update/ZPUpdateFrame.h"
 #include "utility/log/logger.h"
 #include "utility/system/cmdline.h"
 #include "utility/system/ufile.h"

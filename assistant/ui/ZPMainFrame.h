@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "assistant/emulator/IPlayerDelegate.h"
-#include "assistant/emulator/ZPMulGameListHelper.h"
+#include "assistant/ui/rows/ZPMulGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
-#include "assistant/games/ZPGameCenter.h"
-#include "assistant/games/ZPGameListHelper.h"
-#include "assistant/games/ZPRecommendList.h"
-#include "assistant/services/ZPPackageModel.h"
+#include "assistant/ui/pages/ZPGameCenter.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
+#include "assistant/ui/rows/ZPRecommendList.h"
+#include "assistant/ui/pages/ZPPackageModel.h"
 #include "utility/http/CHttpDownloaderEx.h"
 #include "utility/thread/Task.h"
 #include "utility/thread/Timer.h"

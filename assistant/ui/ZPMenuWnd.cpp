@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "assistant/ui/ZPButtonEx.h"
+#include "assistant/ui/controls/ZPButtonEx.h"
 #include "utility/log/logger.h"
 #include "windowkit/UIContainer.h"
 

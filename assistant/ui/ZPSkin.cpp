@@ -1,6 +1,6 @@
 #include "assistant/ui/ZPSkin.h"
 
-#include "assistant/ui/ZPControlFactory.h"
+#include "assistant/ui/controls/ZPControlFactory.h"
 #include "utility/system/ufile.h"
 #include "windowkit/UIManager.h"
 #include "windowkit/UIZipResource.h"

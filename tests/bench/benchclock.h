@@ -61,7 +61,7 @@ struct BenchSeries {
     }
 };
 
-// "load median W ms cpu C ms": the line scripts/bench-gamelist.sh reads.
+// "load median W ms cpu C ms": the line scripts/bench/gamelist.sh reads.
 inline void benchPrint(const char* what, const BenchSeries& series) {
     printf(" %s median %.2f ms cpu %.2f ms", what, benchMedian(series.wall), benchMedian(series.cpu));
 }

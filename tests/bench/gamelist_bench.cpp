@@ -1,6 +1,6 @@
 // Times loading and saving a game library of 10,000 records, the way the
 // assistant does it at start-up and after every change. Not a test: run it by
-// hand, or through scripts/bench-gamelist.sh beside pugixml.
+// hand, or through scripts/bench/gamelist.sh beside pugixml.
 //   zpbench_gamelist.exe [FOLDER]   (writes FOLDER\gamelist.xml and keeps it;
 //                                    without FOLDER a temporary one)
 #include <windows.h>

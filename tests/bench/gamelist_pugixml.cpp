@@ -1,6 +1,6 @@
 // The reference for zpbench_gamelist: the same game list loaded into the same
 // records and saved from them with pugixml (wide-character mode, built from
-// Debian's source package by scripts/bench-gamelist.sh). Benchmark only.
+// Debian's source package by scripts/bench/gamelist.sh). Benchmark only.
 //   zpbench_gamelist_pugixml.exe FOLDER    (reads FOLDER\gamelist.xml)
 #include <windows.h>
 

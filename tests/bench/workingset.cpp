@@ -1,7 +1,7 @@
 // Prints the working set of every running process with the given program
 // name, as the system reports it (GetProcessMemoryInfo), and with "threads"
 // also each of its threads: id, the module its start routine lies in and
-// the name it was given. Used by scripts/bench-memory.sh; not a test.
+// the name it was given. Used by scripts/bench/memory.sh; not a test.
 //   zpbench_workingset.exe NAME.exe [threads]
 #include <windows.h>
 

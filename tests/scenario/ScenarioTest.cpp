@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/games/ZPGameListHelper.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/browser/PageCallStandIn.h"
 #include "installer/InstallConstants.h"

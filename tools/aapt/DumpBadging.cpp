@@ -8,7 +8,7 @@
 #include "tools/aapt/Badging.h"
 #include "tools/aapt/BinaryXml.h"
 #include "tools/aapt/ResourceTable.h"
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 namespace zpaapt {
 

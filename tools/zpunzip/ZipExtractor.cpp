@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 #include "tools/zpunzip/ZipExtractor.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "assistant/ui/frames/ZPExitFrame.h"
 
-#include "assistant/app/Preferences.h"
+#include "assistant/base/Preferences.h"
 #include "windowkit/UIButton.h"
 
 using namespace windowkit;

@@ -11,7 +11,7 @@
 #include "tests/support/WebStub.h"
 #include "tests/tools/ZipBuilder.h"
 #include "tests/utility/system/LogWatch.h"
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 #include "utility/http/CHttpDownloader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "assistant/games/ZPGratefulGameItem.h"
+#include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
 #include "assistant/services/ZPStatics.h"
 

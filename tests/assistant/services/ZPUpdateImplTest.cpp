@@ -6,7 +6,7 @@
 
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/ZPUpdateImpl.h"
-#include "assistant/ui/ZPUpdateFrame.h"
+#include "assistant/ui/update/ZPUpdateFrame.h"
 #include "tests/assistant/ui/UiTestSupport.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "assistant/app/Preferences.h"
+#include "assistant/base/Preferences.h"
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/services/WebServices.h"

@@ -1,6 +1,6 @@
 #include "assistant/emulator/InstallReasons.h"
-#include "assistant/ui/ZPDownloadingControl.h"
-#include "assistant/ui/ZPLabelBtnControl.h"
+#include "assistant/ui/controls/ZPDownloadingControl.h"
+#include "assistant/ui/controls/ZPLabelBtnControl.h"
 #include "assistant/ui/msg/MessageBox.h"
 #include "windowkit/UILabel.h"
 #include "windowkit/UIManager.h"

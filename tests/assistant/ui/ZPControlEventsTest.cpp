@@ -1,6 +1,6 @@
-#include "assistant/ui/ZPButtonMenu.h"
-#include "assistant/ui/ZPControlContext.h"
-#include "assistant/ui/ZPLabelBtnControl.h"
+#include "assistant/ui/controls/ZPButtonMenu.h"
+#include "assistant/ui/controls/ZPControlContext.h"
+#include "assistant/ui/controls/ZPLabelBtnControl.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 

@@ -1,4 +1,4 @@
-#include "assistant/ui/ZPDownloadingControl.h"
+#include "assistant/ui/controls/ZPDownloadingControl.h"
 
 #include "tests/assistant/ui/UiTestSupport.h"
 

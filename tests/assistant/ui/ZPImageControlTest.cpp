@@ -1,4 +1,4 @@
-#include "assistant/ui/ZPImageControl.h"
+#include "assistant/ui/controls/ZPImageControl.h"
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/IconLoader.h"
 

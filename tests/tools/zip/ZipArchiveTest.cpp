@@ -2,7 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ZipBuilder.h"
-#include "tools/zip/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 namespace {
 
