@@ -8,7 +8,7 @@
 #include "assistant/emulator/ZPPlayerTwoCoreEx.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 #include "utility/system/usystem.h"

@@ -10,7 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "tests/tools/ZipBuilder.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "zip/ZipArchive.h"
 #include "utility/http/CHttpDownloader.h"
 

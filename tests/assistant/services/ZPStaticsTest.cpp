@@ -12,7 +12,7 @@
 #include "assistant/services/ZPStatics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 

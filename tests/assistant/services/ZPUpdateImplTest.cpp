@@ -7,7 +7,7 @@
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/update/ZPUpdateFrame.h"
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"

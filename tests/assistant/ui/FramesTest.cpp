@@ -10,7 +10,7 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 

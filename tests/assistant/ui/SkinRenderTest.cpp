@@ -6,7 +6,7 @@
 #include "windowkit/UIManager.h"
 #include "windowkit/WindowImplBase.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

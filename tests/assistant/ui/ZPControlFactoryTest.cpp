@@ -7,7 +7,7 @@
 #include "windowkit/UIDlgBuilder.h"
 #include "windowkit/UIManager.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

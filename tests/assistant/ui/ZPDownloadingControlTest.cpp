@@ -1,6 +1,6 @@
 #include "assistant/ui/controls/ZPDownloadingControl.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/IconLoader.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "utility/system/ufile.h"

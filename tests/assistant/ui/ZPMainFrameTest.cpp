@@ -19,14 +19,14 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/assistant/ui/browser/ExternalCall.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "tests/tools/ZipBuilder.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/ustring.h"
 #include "utility/system/usystem.h"
 

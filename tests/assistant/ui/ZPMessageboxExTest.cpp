@@ -1,7 +1,7 @@
 #include "assistant/ui/ZPMessageboxEx.h"
 #include "windowkit/UIControl.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

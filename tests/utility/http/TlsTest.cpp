@@ -8,7 +8,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/TlsStub.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/http/CHttpClient.h"
 #include "utility/http/CHttpDownloader.h"
 #include "utility/http/CHttpDownloaderEx.h"

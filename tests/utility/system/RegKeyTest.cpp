@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/RegKey.h"
 
 using utility::RegKey;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 

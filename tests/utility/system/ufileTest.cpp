@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tests/support/TestSupport.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/ufile.h"
 
 using utility::ufile;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "tests/support/TestSupport.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 #include "utility/system/process.h"
 #include "utility/system/usystem.h"
 

@@ -2,7 +2,7 @@
 #include "assistant/ui/msg/MessageBoxWindow.h"
 #include "windowkit/UIContainer.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "tests/assistant/ui/browser/ExternalCall.h"
 #include "tests/support/TestSupport.h"
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 
 #include <gtest/gtest.h>
 

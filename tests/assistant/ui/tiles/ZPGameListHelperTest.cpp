@@ -10,7 +10,7 @@
 #include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"

@@ -1,4 +1,4 @@
-#include "tests/utility/system/LogWatch.h"
+#include "tests/support/LogWatch.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tests/assistant/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include "assistant/ui/ZPSkin.h"
 #include "windowkit/UIControl.h"
