@@ -188,22 +188,28 @@ bool ZPDownloader::onResponse(int contentLength, int statusCode) {
     return true;
 }
 
+// The owner hears of the bytes once they are written, and outside the lock,
+// so that it never holds up a pause.
 bool ZPDownloader::onData(const char* data, int size) {
-    utility::ScopedLock hold(lock_);
-    if ((worker_ && worker_->isShutdown()) || !file_) {
-        closeFile();
-        return false;
+    {
+        utility::ScopedLock hold(lock_);
+        if ((worker_ && worker_->isShutdown()) || !file_) {
+            closeFile();
+            return false;
+        }
+        DWORD written = 0;
+        if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
+            written != static_cast<DWORD>(size)) {
+            logger::doLog(logger::kError, L"downloader error write: lasterror %d", static_cast<int>(GetLastError()));
+            closeFile();
+            return false;
+        }
     }
+    // Worker thread only, as is the throttle.
     writePos_ += size;
-    if (throttle_.update(writePos_, startOffset_ + contentLength_))
-        sink_->onProgress(writePos_, startOffset_ + contentLength_);
-    DWORD written = 0;
-    if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
-        written != static_cast<DWORD>(size)) {
-        logger::doLog(logger::kError, L"downloader error write: lasterror %d", static_cast<int>(GetLastError()));
-        closeFile();
-        return false;
-    }
+    const int total = startOffset_ + contentLength_;
+    if (throttle_.update(writePos_, total))
+        sink_->onProgress(writePos_, total);
     return true;
 }
 

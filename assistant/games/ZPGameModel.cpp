@@ -190,6 +190,18 @@ void ZPGameModel::changeGameStatus(const std::wstring& package, int status) {
     save();
 }
 
+void ZPGameModel::setProgress(const std::wstring& package, int received, int total) {
+    if (GameRecord* record = find(package, 0)) {
+        record->recvsize = received;
+        record->totalsize = total;
+    }
+}
+
+void ZPGameModel::setActivity(const std::wstring& package, const std::wstring& activity) {
+    if (GameRecord* record = find(package, 0))
+        record->activity = activity;
+}
+
 void ZPGameModel::setGameName(const std::wstring& package, int vmIndex, const std::wstring& name) {
     if (GameRecord* record = find(package, vmIndex))
         record->gamename = name;

@@ -50,6 +50,12 @@ public:
     int delGame(const std::wstring& package, bool removeFiles);
     // Sets the status of the package's main-instance record and saves.
     void changeGameStatus(const std::wstring& package, int status);
+    // Sets the sizes of the package's main-instance record; not saved until
+    // the next save.
+    void setProgress(const std::wstring& package, int received, int total);
+    // Sets the launch activity of the package's main-instance record; not
+    // saved until the next save.
+    void setActivity(const std::wstring& package, const std::wstring& activity);
     // Renames one record; not saved until the next save.
     void setGameName(const std::wstring& package, int vmIndex, const std::wstring& name);
     // Drops one record; not saved until the next save.

@@ -4,15 +4,16 @@
 
 namespace utility {
 
-// Throttles progress at its source, on the transferring thread: the first
-// value and the final one (received == total) pass at once, others when the
-// interval since the last report has passed, and the one held back last is
+// Throttles progress: the first value and the final one (received == total)
+// pass at once, others when the interval since the last report has passed.
+// At the source, on the transferring thread, the one held back last is
 // handed over by flush when the transfer ends, so the last value always
-// arrives. Owners post progress to the main thread; a tile shows it at most
-// once a second, so nothing is lost by holding values back.
+// arrives; owners post it to the main thread, where what the user sees
+// changes at most once a second.
 class ProgressThrottle {
 public:
     static const DWORD kIntervalMs = 500;
+    static const DWORD kShowIntervalMs = 1000;
 
     explicit ProgressThrottle(DWORD intervalMs = kIntervalMs) : intervalMs_(intervalMs) {}
 

@@ -4,9 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "assistant/games/GameInstallFlow.h"
 #include "assistant/games/GameRecord.h"
-#include "assistant/games/ZPDownloader.h"
-#include "utility/thread/Task.h"
 #include "utility/thread/Timer.h"
 #include "windowkit/UIContainer.h"
 
@@ -21,11 +20,11 @@ class ZPPlayerModel;
 using ZPNotice =
     std::function<void(const std::wstring& text, const std::wstring& title, std::function<void()> onConfirm)>;
 
-// One game of the local games page: its icon and name, its download with the
-// progress ring and the pause/continue button, the inspection and install of
-// the finished APK, and the "启动" button once the game is installed. Main
-// thread, except onProgress, onFinished and onFailed (the downloader's worker).
-class ZPGameItemContainer : public windowkit::CContainerUI, public ZPDownloader::IGameDownloadSink {
+// One game of the local games page: its icon and name, the progress ring and
+// the pause/continue button of its download, the install animation, and the
+// "启动" button once the game is installed. Its flow does the work; the tile
+// shows it and forwards the user's clicks. Main thread.
+class ZPGameItemContainer : public windowkit::CContainerUI, private GameInstallFlow::ISink {
 public:
     enum LabelMode {
         LabelReady = 0,
@@ -33,8 +32,6 @@ public:
         LabelInstalling = 2,
         LabelNotDownloaded = 3,
     };
-    // Progress is shown at most this often; the last update always.
-    static const DWORD kProgressIntervalMs = 1000;
     static const UINT kInstallFrameMs = 80;
 
     ZPGameItemContainer(ZPGameModel& games, ZPPlayerModel& player);
@@ -52,34 +49,32 @@ public:
                        const std::wstring& iconUrl, const std::wstring& gameid);
     // Starts, pauses or resumes the download of a game at status 2 or 3.
     void toggleDownload();
-    void showProgress(int received, int total);
-    void onDownloadFinished(std::wstring path);
-    void onDownloadFailed();
-    void installApk(const std::wstring& path);
-    void onInstalled();
+    // The emulator is done with the install (also after a failure): the
+    // tile shows the game ready.
+    void onInstalled() { flow_.installed(); }
     void startLocalInstall(const std::wstring& package, const std::wstring& gamename, const std::wstring& apkPath,
                            const std::wstring& activity);
     void showDownloadStarting();
     // Ends the download, the install animation and every posted delivery.
     void stop();
 
-    void onProgress(int received, int total) override;
-    void onFinished(std::wstring path) override;
-    void onFailed() override;
+    // The download's reports as the flow takes them: from the downloader's
+    // worker (onProgress, onFailed) and on the main thread.
+    void onProgress(int received, int total) { flow_.onProgress(received, total); }
+    void onFailed() { flow_.onFailed(); }
+    void showProgress(int received, int total) { flow_.progress(received, total); }
+    void onDownloadFinished(const std::wstring& path) { flow_.downloadFinished(path); }
 
-    const std::wstring& package() const { return package_; }
-    const std::wstring& activity() const { return activity_; }
+    GameInstallFlow& flow() { return flow_; }
+    const std::wstring& package() const { return flow_.package(); }
+    const std::wstring& activity() const { return flow_.activity(); }
     int vmIndex() const { return vmIndex_; }
     bool selected() const { return selected_; }
     // Shows or hides the selection highlight.
     void setSelected(bool selected);
-    ZPDownloader* downloader() const { return downloader_.get(); }
+    ZPDownloader* downloader() const { return flow_.downloader(); }
     int labelMode() const;
     ZPLabelBtnControl* label() const { return label_; }
-    // A failed install is retried once per game: a tile lives as long as its
-    // game's record, so a game deleted and added again starts afresh.
-    bool installRetried() const { return installRetried_; }
-    void setInstallRetried() { installRetried_ = true; }
     // Whether control is one of the tile's buttons or its label.
     bool owns(const windowkit::CControlUI* control) const;
 
@@ -90,26 +85,22 @@ private:
     void showDownloadingImages();
     void showPausedImages();
     void showRing(bool shown, int progress);
-    void parseApk(const std::wstring& path, bool existing);
-    void onApkParsed(const std::wstring& path, bool existing, const std::wstring& package,
-                     const std::wstring& label, const std::wstring& activity);
-    void showParseError();
     void nextInstallFrame();
-    std::wstring apkTarget() const;
 
-    ZPGameModel& games_;
-    ZPPlayerModel& player_;
-    utility::Task task_;
-    std::unique_ptr<ZPDownloader> downloader_;
+    // GameInstallFlow::ISink
+    void onTransferProgress(int received, int total) override;
+    void onTransferRunning(bool running) override;
+    void onApkArrived() override;
+    void onInstallStarted() override;
+    void onInstallDone(const std::wstring& gamename) override;
+    void onApkUnreadable() override;
+
+    GameInstallFlow flow_;
     utility::Timer installTimer_;
     int installFrame_ = 0;
-    std::wstring package_;
-    std::wstring activity_;
     int vmIndex_ = 0;
     bool selected_ = false;
-    DWORD lastProgressShow_ = 0;
-    bool installRetried_ = false;
-    // Inspections run on their own; their result finds the tile only while
+    // A notice outlives the tile; its confirmation finds the tile only while
     // this lives.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

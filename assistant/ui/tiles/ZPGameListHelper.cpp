@@ -289,9 +289,9 @@ void ZPGameListHelper::onInstallResult(const std::wstring& package, bool ok) {
     }
     // A refusal with a reason would only be repeated.
     IPlayerCore* driver = player_.driver();
-    if (record && player_.installFailure(package).empty() && !found->installRetried() && driver &&
+    if (record && player_.installFailure(package).empty() && !found->flow().installRetried() && driver &&
         driver->playerRunning(0)) {
-        found->setInstallRetried();
+        found->flow().setInstallRetried();
         logger::doLog(logger::kPerf, L"install apk failed, but try");
         driver->startPlayer(0);
         player_.installApk(games_.apkPath(package), package);

@@ -13,7 +13,6 @@ using namespace windowkit;
 namespace {
 const int kDownloadAttempts = 3;
 const DWORD kRetryWaitMs = 1000;
-const DWORD kProgressIntervalMs = 1000;
 const int kAnimationFrames = 9;
 }  // namespace
 
@@ -110,7 +109,7 @@ void ZPUpdateFrame::Notify(TNotifyUI& msg) {
 // would most likely give the same file.
 void ZPUpdateFrame::threadProcDownload(HWND window, std::wstring url) {
     postTo_ = window;
-    progressSent_ = false;
+    progress_ = utility::ProgressThrottle(utility::ProgressThrottle::kShowIntervalMs);
     for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
         if (downloader_.download2file(url, target_, this)) {
             ::PostMessageW(window, downloadedprogram::check(target_) ? kCompleteMessage : kRefusedMessage, 0, 0);
@@ -123,12 +122,8 @@ void ZPUpdateFrame::threadProcDownload(HWND window, std::wstring url) {
 }
 
 void ZPUpdateFrame::onProgress(int received, int total) {
-    const DWORD now = GetTickCount();
-    if (progressSent_ && now - lastProgress_ < kProgressIntervalMs)
-        return;
-    progressSent_ = true;
-    lastProgress_ = now;
-    ::PostMessageW(postTo_, kProgressMessage, static_cast<WPARAM>(received), static_cast<LPARAM>(total));
+    if (progress_.update(received, total))
+        ::PostMessageW(postTo_, kProgressMessage, static_cast<WPARAM>(received), static_cast<LPARAM>(total));
 }
 
 LRESULT ZPUpdateFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {

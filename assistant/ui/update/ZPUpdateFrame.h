@@ -6,6 +6,7 @@
 #include <string>
 
 #include "utility/http/CHttpDownloader.h"
+#include "utility/http/ProgressThrottle.h"
 #include "utility/thread/Timer.h"
 #include "windowkit/WindowImplBase.h"
 
@@ -75,9 +76,8 @@ private:
     utility::CHttpDownloader downloader_;
     utility::Timer animation_;
     int animationFrame_ = 0;
-    // Download worker only: where progress goes, and when it last went.
+    // Download worker only: where progress goes, and how often.
     HWND postTo_ = nullptr;
-    DWORD lastProgress_ = 0;
-    bool progressSent_ = false;
+    utility::ProgressThrottle progress_{utility::ProgressThrottle::kShowIntervalMs};
     bool downloadComplete_ = false;
 };

@@ -5,10 +5,10 @@
 
 #include "assistant/emulator/ApkBundle.h"
 #include "assistant/emulator/IPlayerCore.h"
-#include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPApkManager.h"
 #include "assistant/emulator/ZPPlayerModel.h"
+#include "tests/assistant/emulator/InstallResults.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ZipBuilder.h"
@@ -58,18 +58,6 @@ std::vector<test::ZipBuilderEntry> apksEntries() {
             entry("toc.pb", "table of contents")};
 }
 
-class RecordingDelegate : public IPlayerDelegate {
-public:
-    void onPlayerChecked(int) override {}
-    void onPlayerUrl(const std::wstring&) override {}
-    void onApkInstalled(const std::wstring& package, bool success) override {
-        installed.push_back(package + (success ? L":ok" : L":failed"));
-    }
-    void onPlayerAdded(int) override {}
-
-    std::vector<std::wstring> installed;
-};
-
 // Real bundles, the real aapt and unzip tool beside the test programs, the
 // stand-in emulator.
 class ApkBundleTest : public test::TempDirTest {
@@ -105,7 +93,7 @@ protected:
 
     std::wstring emuDir_;
     ZPPlayerModel model_;
-    RecordingDelegate delegate_;
+    test::InstallResults delegate_;
 };
 
 TEST_F(ApkBundleTest, ABundleIsInspectedByItsBaseApk) {

@@ -6,6 +6,7 @@
 #include "assistant/games/ZPDownloader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 
 namespace {
@@ -290,6 +291,35 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
     EXPECT_EQ(1, sink.finished);
     EXPECT_EQ(0, sink.failed);  // a pause is no failure
     EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
+// The owner hears of progress outside the downloader's lock: a pause never
+// waits for an owner that is busy with a report (one that waits for the main
+// thread would otherwise never be answered).
+TEST_F(ZPDownloaderTest, APauseNeverWaitsForTheOwnersProgressReport) {
+    class BusyOwner : public Recorder {
+    public:
+        void onProgress(int r, int t) override {
+            Recorder::onProgress(r, t);
+            if (reporting_.exchange(true))
+                return;
+            SetEvent(inReport.get());
+            WaitForSingleObject(release.get(), 5000);
+        }
+        utility::ScopedHandle inReport{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        utility::ScopedHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    private:
+        std::atomic<bool> reporting_{false};
+    } owner;
+    std::wstring url = publish("busy.apk", 300000);
+    ZPDownloader downloader(&owner);
+    downloader.download(url + L"?delay=50", path_);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(owner.inReport.get(), 20000));
+    const DWORD start = GetTickCount();
+    downloader.pause();
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    SetEvent(owner.release.get());
 }
 
 // On a slow link progress keeps coming while the body arrives, yet no more
