@@ -451,35 +451,46 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         return false;
     switch (uMsg) {
     case WM_ERASEBKGND:
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_SIZE:
+        return onPaintMessage(uMsg, wParam, lRes);
+    case WM_MOUSEMOVE:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
+        return onHoverMessage(uMsg, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_CAPTURECHANGED:
+        return onButtonMessage(uMsg, wParam, lParam);
+    case WM_MOUSEWHEEL:
+    case WM_SETCURSOR:
+        return onPointerMessage(uMsg, wParam, lParam, lRes);
+    case WM_KEYDOWN:
+        if (!m_pFocus)
+            return false;
+        sendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMouse, wParam, lParam);
+        return true;
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        return onEditMessage(uMsg, wParam, lParam, lRes);
+    default:
+        return false;
+    }
+}
+
+bool CPaintManagerUI::onPaintMessage(UINT uMsg, WPARAM wParam, LRESULT& lRes) {
+    switch (uMsg) {
+    case WM_ERASEBKGND:
         lRes = 1;
         return true;
-    case WM_PAINT: {
-        ensureLayout();
-        PAINTSTRUCT ps{};
-        HDC hDC = BeginPaint(m_hWnd, &ps);
-        RECT client{};
-        GetClientRect(m_hWnd, &client);
-        const int cx = client.right - client.left;
-        const int cy = client.bottom - client.top;
-        if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
-            // Everything is drawn into a memory bitmap first: no flicker.
-            utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
-            utility::ScopedBitmap bitmap(createBackBuffer(hDC, cx, cy));
-            if (memDC && bitmap) {
-                utility::ScopedSelect select(memDC.get(), bitmap.get());
-                IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-                PaintTo(memDC.get(), ps.rcPaint);
-                BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                       ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-            } else {
-                // Out of memory for the copy: a flickering picture beats none.
-                PaintTo(hDC, ps.rcPaint);
-            }
-        }
-        EndPaint(m_hWnd, &ps);
+    case WM_PAINT:
+        paintWindow();
         lRes = 0;
         return true;
-    }
     case WM_PRINTCLIENT: {
         RECT client{};
         GetClientRect(m_hWnd, &client);
@@ -487,12 +498,43 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = 0;
         return true;
     }
-    case WM_SIZE:
+    default:  // WM_SIZE
         if (m_pRoot) {
             UpdateLayout();
             InvalidateRect(m_hWnd, nullptr, FALSE);
         }
         return false;
+    }
+}
+
+void CPaintManagerUI::paintWindow() {
+    ensureLayout();
+    PAINTSTRUCT ps{};
+    HDC hDC = BeginPaint(m_hWnd, &ps);
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    const int cx = client.right - client.left;
+    const int cy = client.bottom - client.top;
+    if (cx > 0 && cy > 0 && !IsRectEmpty(&ps.rcPaint)) {
+        // Everything is drawn into a memory bitmap first: no flicker.
+        utility::ScopedCreatedDC memDC(CreateCompatibleDC(hDC));
+        utility::ScopedBitmap bitmap(createBackBuffer(hDC, cx, cy));
+        if (memDC && bitmap) {
+            utility::ScopedSelect select(memDC.get(), bitmap.get());
+            IntersectClipRect(memDC.get(), ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+            PaintTo(memDC.get(), ps.rcPaint);
+            BitBlt(hDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, memDC.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        } else {
+            // Out of memory for the copy: a flickering picture beats none.
+            PaintTo(hDC, ps.rcPaint);
+        }
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+bool CPaintManagerUI::onHoverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
     case WM_MOUSEMOVE: {
         ensureLayout();
         if (!m_bMouseTracking) {
@@ -520,7 +562,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (m_pEventHover && !m_pEventClick)
             showToolTip(m_pEventHover->GetToolTip());
         return true;
-    case WM_MOUSELEAVE:
+    default:  // WM_MOUSELEAVE
         m_bMouseTracking = false;
         if (!m_pEventClick) {
             POINT pt{};
@@ -533,6 +575,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 setHover(nullptr, PtInRect(&client, pt) ? POINT{-1, -1} : pt, 0, 0);
         }
         return false;
+    }
+}
+
+bool CPaintManagerUI::onButtonMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         ensureLayout();
@@ -577,6 +624,19 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         sendEvent(control, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
         return true;
     }
+    default:  // WM_CAPTURECHANGED
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd && m_pEventClick) {
+            CControlUI* control = m_pEventClick;
+            m_pEventClick = nullptr;
+            // The press ends where nothing is hit: no click comes of it.
+            sendEvent(control, UIEVENT_BUTTONUP, POINT{-1, -1}, 0, 0);
+        }
+        return false;
+    }
+}
+
+bool CPaintManagerUI::onPointerMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    switch (uMsg) {
     case WM_MOUSEWHEEL: {
         POINT pt = pointFrom(lParam);
         ScreenToClient(m_hWnd, &pt);
@@ -586,7 +646,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         sendEvent(control, UIEVENT_SCROLLWHEEL, pt, wParam, lParam);
         return true;
     }
-    case WM_SETCURSOR: {
+    default: {  // WM_SETCURSOR
         if (LOWORD(lParam) != HTCLIENT)
             return false;
         POINT pt{};
@@ -599,44 +659,27 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = TRUE;
         return true;
     }
-    case WM_KEYDOWN:
-        if (!m_pFocus)
-            return false;
-        sendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMouse, wParam, lParam);
-        return true;
-    case WM_COMMAND:
-        if (lParam) {
-            auto* control = static_cast<CControlUI*>(GetPropW(reinterpret_cast<HWND>(lParam), kControlProp));
-            if (auto* edit = control ? static_cast<CEditUI*>(control->GetInterface(L"Edit")) : nullptr) {
-                edit->OnNativeCommand(HIWORD(wParam));
-                return true;
-            }
-        }
-        return false;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:  // a read-only or disabled edit
-        if (lParam) {
-            auto* control = static_cast<CControlUI*>(GetPropW(reinterpret_cast<HWND>(lParam), kControlProp));
-            if (auto* edit = control ? static_cast<CEditUI*>(control->GetInterface(L"Edit")) : nullptr) {
-                HBRUSH brush = edit->ColorNative(reinterpret_cast<HDC>(wParam));
-                if (brush) {
-                    lRes = reinterpret_cast<LRESULT>(brush);
-                    return true;
-                }
-            }
-        }
-        return false;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != m_hWnd && m_pEventClick) {
-            CControlUI* control = m_pEventClick;
-            m_pEventClick = nullptr;
-            // The press ends where nothing is hit: no click comes of it.
-            sendEvent(control, UIEVENT_BUTTONUP, POINT{-1, -1}, 0, 0);
-        }
-        return false;
-    default:
-        return false;
     }
+}
+
+// The native edit window of an edit control: its notifications and colours.
+bool CPaintManagerUI::onEditMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (!lParam)
+        return false;
+    auto* control = static_cast<CControlUI*>(GetPropW(reinterpret_cast<HWND>(lParam), kControlProp));
+    auto* edit = control ? static_cast<CEditUI*>(control->GetInterface(L"Edit")) : nullptr;
+    if (!edit)
+        return false;
+    if (uMsg == WM_COMMAND) {
+        edit->OnNativeCommand(HIWORD(wParam));
+        return true;
+    }
+    // WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC for a read-only or disabled edit.
+    HBRUSH brush = edit->ColorNative(reinterpret_cast<HDC>(wParam));
+    if (!brush)
+        return false;
+    lRes = reinterpret_cast<LRESULT>(brush);
+    return true;
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {

@@ -131,6 +131,13 @@ private:
         LOGFONTW logFont{};
     };
 
+    // MessageHandler's share by message group.
+    bool onPaintMessage(UINT uMsg, WPARAM wParam, LRESULT& lRes);
+    void paintWindow();
+    bool onHoverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    bool onButtonMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    bool onPointerMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool onEditMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void sendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
     void setHover(CControlUI* control, POINT pt, WPARAM wParam, LPARAM lParam);
     void ensureLayout();

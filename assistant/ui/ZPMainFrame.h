@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "assistant/emulator/IPlayerDelegate.h"
-#include "assistant/ui/rows/ZPMulGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
 #include "assistant/ui/pages/ZPGameCenter.h"
 #include "assistant/ui/tiles/ZPGameListHelper.h"
-#include "assistant/ui/rows/ZPRecommendList.h"
 #include "assistant/ui/pages/ZPPackageModel.h"
-#include "utility/http/CHttpDownloaderEx.h"
-#include "utility/thread/Task.h"
-#include "utility/thread/Timer.h"
+#include "assistant/ui/main/ApkAdder.h"
+#include "assistant/ui/main/FrameContext.h"
+#include "assistant/ui/main/GameMenu.h"
+#include "assistant/ui/main/PageTabs.h"
+#include "assistant/ui/main/PlayerSetupPanel.h"
+#include "assistant/ui/main/RightColumn.h"
 #include "windowkit/WindowImplBase.h"
 
 class ZPGameModel;
@@ -28,18 +29,21 @@ class ZPRecommendFeed;
 // The assistant's main window: the local games page with its tiles, the
 // game center, the emulator download panel, local APKs (drag and drop, the
 // file dialog, the command line), search, the game menu and the close rule.
-// Main thread only.
+// The window wires its parts together and routes their messages and
+// notifications to them. Main thread only.
 class ZPMainFrame : public windowkit::WindowImplBase,
                     public IPlayerDelegate,
                     public IGameDelegate,
                     public IGameCenterHost,
                     public IPackageCenterHost {
 public:
-    enum Page { PageLocalGames = 0, PageGameCenter = 1, PagePackageCenter = 2 };
+    using Page = PageTabs::Page;
+    static constexpr Page PageLocalGames = PageTabs::PageLocalGames;
+    static constexpr Page PageGameCenter = PageTabs::PageGameCenter;
+    static constexpr Page PagePackageCenter = PageTabs::PagePackageCenter;
     // Messages of the tile and tab controls, and the two nobody sends.
     static const UINT kShowPlayerPanel = 1148;
     static const UINT kDeleteSelectedCommand = 1225;
-    static const UINT kLoadingFrameMs = 120;
 
     ZPMainFrame(ZPGameModel& games, ZPPlayerModel& player);
     // Over other gift packages and another recommendations feed than the
@@ -53,7 +57,7 @@ public:
     void setStartApk(const std::wstring& apk) { startApk_ = apk; }
     void selectStartPage(bool localGames);
     void selectPage(int page);
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return pages_.current(); }
 
     // A two-line notice with one button, and a question with "取消" and
     // "确定"; message boxes unless replaced.
@@ -109,8 +113,8 @@ public:
     ZPGameListHelper& gameList() { return gameList_; }
     ZPGameCenter& gameCenter() { return gameCenter_; }
     ZPPackageModel& packageCenter() { return packageCenter_; }
-    ZPRecommendList& recommendedList() { return recommended_; }
-    ZPMulGameListHelper& mulGameList() { return mulGames_; }
+    ZPRecommendList& recommendedList() { return rightColumn_.recommended(); }
+    ZPMulGameListHelper& mulGameList() { return rightColumn_.copies(); }
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"assistantMainWindow"; }
@@ -125,52 +129,38 @@ protected:
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    windowkit::CControlUI* control(const wchar_t* name) const;
-    void setVisible(const wchar_t* name, bool visible);
-    bool playerReady() const;
-    void ensurePage(ZPWebPage& page);
-    ZPWebPage* currentWebPage();
+    // A notification of the control named name of the type; passOn: the
+    // window kit's own handling still sees it.
+    struct NotifyRoute {
+        const wchar_t* type;
+        const wchar_t* name;
+        void (*handle)(ZPMainFrame& frame, windowkit::TNotifyUI& msg);
+        bool passOn;
+    };
+    static const NotifyRoute kNotifyRoutes[];
+
     void initRightColumn();
-    bool notifyRightColumn(windowkit::TNotifyUI& msg, const std::wstring& name);
-    void startLoading();
-    void stopLoading();
-    void nextLoadingFrame();
-    void onPageLoaded();
+    void refreshGameCenter();
     void setPanelWidths(bool showLocalApkButton);
-    void updatePanelWidths();
     void showListInsteadOfEmptyPage();
     void onListEmpty();
-    // The emulator failure panel; refused: the downloaded installer failed
-    // its signature check.
-    void showPlayerError(bool refused = false);
-    void onApkParsed(const std::wstring& path, const std::wstring& package, const std::wstring& label,
-                     const std::wstring& activity);
     void addLocalGame(const std::wstring& package, const std::wstring& label, const std::wstring& path,
                       const std::wstring& activity);
-    void onDropFiles(HDROP drop);
-    void openGameMenu(POINT clientPoint);
-    void confirmDelete();
-    void deleteSelectedGame();
-    void addInstance();
+    void onTileClick(windowkit::CControlUI* button);
     void startFromLabel(windowkit::CControlUI* startButton);
+    void showMainMenuBelow(windowkit::CControlUI* button);
     void search();
-    void showRightColumn(bool recommendations);
 
     ZPGameModel& games_;
-    ZPPlayerModel& player_;
-    std::wstring selectedPackage_;
-    int selectedIndex_ = 0;
-    utility::Timer loadingTimer_;
-    int loadingFrame_ = 0;
-    int currentPage_ = PageGameCenter;
-    utility::CHttpDownloaderEx playerDownloader_;
-    utility::Task task_;
+    FrameContext context_;
+    PageTabs pages_;
+    PlayerSetupPanel playerPanel_;
     ZPGameListHelper gameList_;
     ZPGameCenter gameCenter_;
     ZPPackageModel packageCenter_;
-    ZPRecommendFeed& feed_;
-    ZPRecommendList recommended_;
-    ZPMulGameListHelper mulGames_;
+    RightColumn rightColumn_;
+    ApkAdder apks_;
+    GameMenu menu_;
     std::wstring startApk_;
     std::wstring searchTip_;
     // The gift-code box while one is open.

@@ -441,6 +441,49 @@ TEST_F(MainFrameTest, EscapeDoesNotCloseAndTabsSwitchPages) {
     EXPECT_EQ(ZPMainFrame::PageLocalGames, frame_->currentPage());
 }
 
+// Each control's notification reaches its own handler, and a type the
+// control does not handle changes nothing.
+TEST_F(MainFrameTest, NotificationsReachTheHandlerOfTheirControl) {
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    const std::wstring noNotice;
+    const struct {
+        const wchar_t* type;
+        const wchar_t* name;
+        int page;  // the page shown afterwards
+        bool recommendations;
+        bool searchTip;
+        std::wstring notice;  // the notice it gives, if any
+    } steps[] = {
+        {L"click", L"multiPlayerBtn", ZPMainFrame::PageGameCenter, false, true, noNotice},
+        {L"click", L"btnLocationGame", ZPMainFrame::PageLocalGames, false, true, noNotice},
+        {L"click", L"packageCenterBtn", ZPMainFrame::PagePackageCenter, false, true, noNotice},
+        {L"click", L"btnWebGame", ZPMainFrame::PageGameCenter, false, true, noNotice},
+        {L"click", L"btnLocationGame", ZPMainFrame::PageLocalGames, false, true, noNotice},
+        {L"click", L"GratefulGameBtn", ZPMainFrame::PageLocalGames, true, true, noNotice},
+        {L"setfocus", L"GratefulGameBtn", ZPMainFrame::PageLocalGames, true, true, noNotice},
+        {L"click", L"multiPlayerBtn", ZPMainFrame::PageLocalGames, false, true, noNotice},
+        {L"click", L"addMulGameBtn", ZPMainFrame::PageLocalGames, false, true, L"请先选择游戏再添加"},
+        {L"click", L"launchPlayerBtn", ZPMainFrame::PageLocalGames, false, true, L"请等待模拟器安装完成！"},
+        {L"setfocus", L"editSearch", ZPMainFrame::PageLocalGames, false, false, noNotice},
+        {L"killfocus", L"editSearch", ZPMainFrame::PageLocalGames, false, true, noNotice},
+        {L"click", L"searchtipLabel", ZPMainFrame::PageLocalGames, false, false, noNotice},
+        {L"click", L"addGameItemBtn", ZPMainFrame::PageGameCenter, false, false, noNotice},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << std::string(step.type, step.type + wcslen(step.type)) << " "
+                                        << std::string(step.name, step.name + wcslen(step.name)));
+        notices_.clear();
+        frame_->GetPaintManager().SendNotify(find(step.name), step.type);
+        EXPECT_EQ(step.page, frame_->currentPage());
+        EXPECT_EQ(step.recommendations, visible(L"listGratefulGame"));
+        EXPECT_EQ(step.searchTip, visible(L"searchtipLabel"));
+        EXPECT_EQ(step.notice.empty() ? 0u : 1u, notices_.size());
+        if (!notices_.empty()) {
+            EXPECT_EQ(step.notice, notices_.front().text);
+        }
+    }
+}
+
 TEST_F(MainFrameTest, EmulatorDownloadPanelShowsTruncatedProgress) {
     ASSERT_NO_FATAL_FAILURE(open(false));
     frame_->showPlayerProgress(5 * 1048576 - 1, 20 * 1048576);
