@@ -12,7 +12,6 @@
 #include "assistant/services/WebServices.h"
 #include "assistant/services/ZPPackageList.h"
 #include "assistant/services/ZPStatics.h"
-#include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/ZPMainFrame.h"
 #include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/frames/ZPAboutFrame.h"
@@ -21,6 +20,7 @@
 #include "assistant/ui/frames/ZPSetupFrame.h"
 #include "assistant/ui/msg/MessageBox.h"
 #include "assistant/ui/tray/TrayiconControl.h"
+#include "assistant/ui/update/ZPUpdateView.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -66,7 +66,7 @@ void openFrame(Frame*& holder, std::function<Frame*()> make, HWND owner, const w
 }  // namespace
 
 ZPAssistantImpl::ZPAssistantImpl()
-    : checkUpdate([](bool silent) { ZPUpdateImpl::instance().checkUpdate(silent); }),
+    : checkUpdate([this](bool silent) { update().checkUpdate(silent); }),
       openUrl(&utility::usystem::openUrl) {}
 
 ZPAssistantImpl::~ZPAssistantImpl() = default;
@@ -130,17 +130,18 @@ bool ZPAssistantImpl::init(const std::wstring& cmdLine) {
 
     logger::doLog(logger::kPerf, L"init tray icon");
     if (!tray_)
-        tray_ = std::make_unique<view::TrayiconControl>();
+        tray_ = std::make_unique<view::TrayiconControl>(*this);
     if (!tray_->iconShown())
         tray_->addTrayIcon();
 
-    ZPUpdateImpl::instance().checkUpdate(true);
+    update().checkUpdate(true);
     return true;
 }
 
 void ZPAssistantImpl::uninit() {
     mutex_.reset();
-    ZPUpdateImpl::instance().stop();
+    if (update_)
+        update_->stop();
     if (tray_) {
         tray_->removeTrayIcon();
         tray_.reset();
@@ -156,7 +157,8 @@ void ZPAssistantImpl::uninit() {
     ZPPlayerModel::instance().stop();
     IconLoader::instance().shutdown();
     IconCache::instance().clear();
-    ZPUpdateImpl::instance().startUpdater();
+    if (update_)
+        update_->startUpdater();
     logger::doLog(logger::kPerf, L"******************* assistant end *************");
 }
 
@@ -181,6 +183,24 @@ void ZPAssistantImpl::showMainFrame(bool show) {
         // browser.
         UpdateWindow(mainFrame_->GetHWND());
     }
+}
+
+ZPUpdateView& ZPAssistantImpl::update() {
+    if (!update_)
+        update_ = std::make_unique<ZPUpdateView>([this] { return mainFrame_ ? mainFrame_->GetHWND() : nullptr; });
+    return *update_;
+}
+
+void ZPAssistantImpl::showMainWindow() {
+    showMainFrame(true);
+}
+
+void ZPAssistantImpl::showTrayMenu(HWND owner, int x, int y) {
+    showMainMenu(owner, x, y, true);
+}
+
+void ZPAssistantImpl::checkForUpdate() {
+    checkUpdate(false);
 }
 
 bool ZPAssistantImpl::offerToBrowsers(MSG* msg) {

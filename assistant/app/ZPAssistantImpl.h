@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assistant/app/CCmdLine.h"
+#include "assistant/ui/tray/ITrayOwner.h"
 #include "utility/system/IWindowIPCHandle.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/WindowIPC.h"
@@ -16,13 +17,14 @@ class ZPExitFrame;
 class ZPMainFrame;
 class ZPPCInfoFrame;
 class ZPSetupFrame;
+class ZPUpdateView;
 namespace view {
 class TrayiconControl;
 }
 
 // The application object: runs the assistant's start-up and shutdown
 // sequences on the main thread.
-class ZPAssistantImpl : public utility::IWindowIPCHandle {
+class ZPAssistantImpl : public utility::IWindowIPCHandle, public view::ITrayOwner {
 public:
     // Channel and single-instance mutex name, and the message that asks the
     // running instance to show its main window.
@@ -64,6 +66,9 @@ public:
     ZPExitFrame* exitFrame() const { return exit_; }
 
     view::TrayiconControl* trayIcon() const { return tray_.get(); }
+    void showMainWindow() override;
+    void showTrayMenu(HWND owner, int x, int y) override;
+    void checkForUpdate() override;
 
     // The update check and the browser, replaceable where no update server
     // or browser is wanted.
@@ -86,8 +91,12 @@ private:
 
     static ZPAssistantImpl* instance_;
 
+    // Made on first use: an instance that leaves at start-up never checks.
+    ZPUpdateView& update();
+
     std::unique_ptr<ZPMainFrame> mainFrame_;
     std::unique_ptr<view::TrayiconControl> tray_;
+    std::unique_ptr<ZPUpdateView> update_;
     // Each window deletes itself when closed and then clears its pointer.
     ZPAboutFrame* about_ = nullptr;
     ZPSetupFrame* setup_ = nullptr;

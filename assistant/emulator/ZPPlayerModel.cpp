@@ -1,6 +1,7 @@
 #include "assistant/emulator/ZPPlayerModel.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "assistant/base/Preferences.h"
@@ -40,6 +41,8 @@ ZPPlayerModel& ZPPlayerModel::instance() {
     return model;
 }
 
+ZPPlayerModel::ZPPlayerModel() = default;
+
 ZPPlayerModel::~ZPPlayerModel() {
     stop();
 }
@@ -47,7 +50,7 @@ ZPPlayerModel::~ZPPlayerModel() {
 void ZPPlayerModel::start(IPlayerDelegate* delegate) {
     delegate_ = delegate;
     playerReady_ = false;
-    publishDriver(checkPlayer());
+    publishDriver(std::unique_ptr<IPlayerCore>(checkPlayer()));
     if (driver_) {
         delegate_->onPlayerChecked(1);
         return;
@@ -58,12 +61,9 @@ void ZPPlayerModel::start(IPlayerDelegate* delegate) {
 }
 
 // A driver already in use by the workers is kept; detection only fills a gap.
-void ZPPlayerModel::publishDriver(IPlayerCore* driver) {
-    if (driver_ && driver) {
-        delete driver;
-    } else if (driver) {
-        driver_ = driver;
-    }
+void ZPPlayerModel::publishDriver(std::unique_ptr<IPlayerCore> driver) {
+    if (!driver_)
+        driver_ = std::move(driver);
     playerReady_ = driver_ != nullptr;
 }
 
@@ -105,7 +105,7 @@ void ZPPlayerModel::threadProcInstallPlayer(std::wstring installerPath) {
     bool ok = downloadedprogram::run(installerPath, L"-silence -assistant -openid=" + openId, kInstallerWaitMs);
     logger::doLog(logger::kPerf, L"_threadProcInstallPlayer install zppayer end. sucess = %d", ok ? 1 : 0);
     task_.post([this] {
-        publishDriver(checkPlayer());
+        publishDriver(std::unique_ptr<IPlayerCore>(checkPlayer()));
         if (delegate_)
             delegate_->onPlayerChecked(driver_ ? 1 : 2);
     });
@@ -259,7 +259,7 @@ void ZPPlayerModel::threadProcRunApp() {
         }
 
         logger::doLog(logger::kPerf, L"run app playerIndex = %d package = %s", request.index, request.package.c_str());
-        IPlayerCore* driver = driver_;
+        IPlayerCore* driver = driver_.get();
         int result = driver ? driver->startApp(request.index, request.package, request.activity)
                             : StartAppFailed;
         if (result == StartAppDeviceNotFound && request.attempts == kAdbRestartAttempt && driver)
@@ -351,7 +351,6 @@ void ZPPlayerModel::stop() {
     runs_.stop(kWorkerStopMs);
     adds_.stop(kWorkerStopMs);
     task_.stop();
-    delete driver_;
-    driver_ = nullptr;
+    driver_.reset();
     playerReady_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "utility/http/CHttpDownloader.h"
@@ -18,7 +19,7 @@ class IPlayerDelegate;
 // through IPlayerDelegate.
 class ZPPlayerModel {
 public:
-    ZPPlayerModel() = default;
+    ZPPlayerModel();
     ~ZPPlayerModel();
     ZPPlayerModel(const ZPPlayerModel&) = delete;
     ZPPlayerModel& operator=(const ZPPlayerModel&) = delete;
@@ -35,7 +36,7 @@ public:
     std::wstring playerVersion() const;
     void stop();
 
-    IPlayerCore* driver() const { return driver_; }
+    IPlayerCore* driver() const { return driver_.get(); }
     // The reason code of the package's last failed install; empty when it
     // succeeded or the emulator gave no reason.
     std::wstring installFailure(const std::wstring& package) const;
@@ -62,7 +63,7 @@ private:
         bool tried = false;  // already tried in the worker's current pass
     };
 
-    void publishDriver(IPlayerCore* driver);
+    void publishDriver(std::unique_ptr<IPlayerCore> driver);
     void threadProcDownloadVersion();
     void threadProcInstallPlayer(std::wstring installerPath);
     void threadProcInstallApk();
@@ -73,7 +74,7 @@ private:
     void threadProcAddPlayer();
 
     IPlayerDelegate* delegate_ = nullptr;
-    IPlayerCore* driver_ = nullptr;
+    std::unique_ptr<IPlayerCore> driver_;
     utility::Task task_;
     std::atomic<bool> playerReady_{false};
     std::map<std::wstring, std::wstring> installFailures_;  // main thread

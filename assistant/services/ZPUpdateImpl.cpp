@@ -1,12 +1,9 @@
 #include "assistant/services/ZPUpdateImpl.h"
 
-#include "assistant/app/ZPAssistantImpl.h"
 #include "assistant/games/WebQuery.h"
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/JsonReply.h"
 #include "assistant/services/WebServices.h"
-#include "assistant/ui/ZPMainFrame.h"
-#include "assistant/ui/update/ZPUpdateFrame.h"
 #include "utility/log/logger.h"
 #include "utility/system/cmdline.h"
 #include "utility/system/ufile.h"
@@ -24,32 +21,13 @@ ZPUpdateImpl::~ZPUpdateImpl() {
     stop();
 }
 
-ZPUpdateImpl& ZPUpdateImpl::instance() {
-    static ZPUpdateImpl update;
-    return update;
-}
-
 std::wstring ZPUpdateImpl::updaterPath() {
     return downloadedprogram::folder() + L"澄枫助手更新.exe";
 }
 
 void ZPUpdateImpl::checkUpdate(bool silent) {
-    if (!frame_) {
-        ZPMainFrame* main = ZPAssistantImpl::instance()->mainFrame();
-        frame_ = ZPUpdateFrame::create(main ? main->GetHWND() : nullptr, updaterPath(),
-                                       [this](bool done) { updateFinished(done); });
-        if (!frame_)
-            return;
-    }
-    if (!silent) {
-        frame_->CenterWindow();
-        frame_->ShowWindow(true, true);
-    }
-    // A download under way keeps its page: checking again would only offer
-    // the same download a second time.
-    if (frame_->downloading())
+    if (!owner_.beginCheck(silent))
         return;
-    frame_->showChecking();
     downloader_.stop();
     downloader_.start(newRunable(this, &ZPUpdateImpl::threadProcCheck, silent));
 }
@@ -63,13 +41,13 @@ void ZPUpdateImpl::threadProcCheck(bool silent) {
         if (downloader_.download2mem(body, url)) {
             std::wstring version, address;
             const bool newer = parseReply(body, version, address);
-            task_.post([this, newer, version, address] { onChecked(newer, version, address); });
+            task_.post([this, newer, version, address] { owner_.checked(newer, version, address); });
             return;
         }
         if (!downloader_.waitFor(kRetryWaitMs))
             break;  // stopped
     }
-    task_.post([this] { onChecked(false, std::wstring(), std::wstring()); });
+    task_.post([this] { owner_.checked(false, std::wstring(), std::wstring()); });
 }
 
 bool ZPUpdateImpl::parseReply(const std::string& body, std::wstring& version, std::wstring& url) {
@@ -85,29 +63,14 @@ bool ZPUpdateImpl::parseReply(const std::string& body, std::wstring& version, st
     return true;
 }
 
-void ZPUpdateImpl::onChecked(bool newer, const std::wstring& version, const std::wstring& url) {
-    if (!frame_)
-        return;
-    if (!newer) {
-        frame_->showLatest();  // a hidden window stays hidden
-        return;
-    }
-    frame_->showNewVersion(version, url);
-    frame_->CenterWindow();
-    frame_->ShowWindow(true, true);
-}
-
 void ZPUpdateImpl::updateFinished(bool done) {
     updateReady_ = updateReady_ || done;
-    frame_ = nullptr;
     downloader_.stop();
 }
 
 void ZPUpdateImpl::stop() {
     downloader_.stop();
     task_.stop();
-    if (frame_)
-        DestroyWindow(frame_->GetHWND());  // its last message forgets it here
 }
 
 void ZPUpdateImpl::startUpdater() {

@@ -7,28 +7,42 @@
 #include "utility/http/CHttpDownloader.h"
 #include "utility/thread/Task.h"
 
-class ZPUpdateFrame;
+// What the update check reports to: whoever shows the check and its answer.
+// Main thread only.
+class IUpdateOwner {
+public:
+    // A check is to start. False stops it: there is nowhere to show its
+    // answer, or a download of the updater is under way.
+    virtual bool beginCheck(bool silent) = 0;
+    // The check's answer: a newer version with the updater's address, or
+    // none (also when the server could not be asked or its reply not read).
+    virtual void checked(bool newer, const std::wstring& version, const std::wstring& url) = 0;
 
-// The self-update: asks the API server whether a newer version exists, shows
-// the answer in the update window (which downloads the updater when the user
-// agrees) and starts the updater as the assistant ends. One object for the
-// whole run; main thread only, the check itself runs on its worker.
+protected:
+    ~IUpdateOwner() = default;
+};
+
+// The self-update without its window: asks the API server whether a newer
+// version exists, keeps whether the updater is ready and starts it as the
+// assistant ends. The check itself runs on its worker.
 class ZPUpdateImpl {
 public:
-    ZPUpdateImpl() = default;
+    explicit ZPUpdateImpl(IUpdateOwner& owner) : owner_(owner) {}
     ~ZPUpdateImpl();
     ZPUpdateImpl(const ZPUpdateImpl&) = delete;
     ZPUpdateImpl& operator=(const ZPUpdateImpl&) = delete;
 
-    static ZPUpdateImpl& instance();
-
-    // Starts a check. The silent one at start-up keeps the window hidden
-    // unless a newer version exists; a visible one shows it at once.
+    // Starts a check; silent is the one at start-up, which the user did not
+    // ask for.
     void checkUpdate(bool silent);
-    // True once the updater is on disk complete and has passed its check.
+    // What showed the update is gone: done when the updater is on disk
+    // complete and has passed its check. A check still running has nowhere
+    // left to report.
+    void updateFinished(bool done);
+    // True once an updater was reported done.
     bool updateReady() const { return updateReady_; }
 
-    // At exit: ends the check and its deliveries and closes the window.
+    // At exit: ends the check and its deliveries.
     void stop();
     // At exit, after stop: starts the updater when an update is ready.
     void startUpdater();
@@ -39,16 +53,11 @@ public:
     // JSON object whose "version" and "url" are strings.
     static bool parseReply(const std::string& body, std::wstring& version, std::wstring& url);
 
-    // The update window while one exists.
-    ZPUpdateFrame* window() const { return frame_; }
-
 private:
     void threadProcCheck(bool silent);
-    void onChecked(bool newer, const std::wstring& version, const std::wstring& url);
-    void updateFinished(bool done);
 
+    IUpdateOwner& owner_;
     utility::CHttpDownloader downloader_;
     utility::Task task_;
-    ZPUpdateFrame* frame_ = nullptr;  // deletes itself when closed
     bool updateReady_ = false;
 };

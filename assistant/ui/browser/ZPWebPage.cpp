@@ -25,8 +25,11 @@ void cancelEvent(DISPPARAMS* params) {
 
 }  // namespace
 
-ZPWebPage::ZPWebPage(std::wstring address, pubfunc::IWebExternal* external, const wchar_t* loadedLog)
-    : openUrl(&utility::usystem::openUrl), address_(std::move(address)), external_(external), loadedLog_(loadedLog) {}
+ZPWebPage::ZPWebPage(std::wstring address, const wchar_t* loadedLog, std::vector<Command> commands)
+    : openUrl(&utility::usystem::openUrl),
+      address_(std::move(address)),
+      loadedLog_(loadedLog),
+      commands_(std::move(commands)) {}
 
 ZPWebPage::~ZPWebPage() {
     pageTimer_.killTimer();
@@ -40,23 +43,60 @@ void ZPWebPage::setText(VARIANT* result, const std::wstring& text) {
     result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
-void ZPWebPage::answerVersion(VARIANT* result) {
-    logger::doLog(logger::kPerf, L"getVersion ");
-    setText(result, L"010013");
+HRESULT ZPWebPage::getIdOfName(const wchar_t* name, LONG& id) {
+    id = -1;
+    for (const Command& command : commands_) {
+        if (name && wcscmp(name, command.name) == 0) {
+            id = command.id;
+            return S_OK;
+        }
+    }
+    return DISP_E_UNKNOWNNAME;
 }
 
-void ZPWebPage::otherCommand(const std::vector<std::wstring>& args) {
-    if (args.size() < 2 || args[0] != L"1" || !openUrl)
-        return;
-    if (webservices::isWebAddress(args[1]))
-        openUrl(args[1]);
-    else
-        logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
+HRESULT ZPWebPage::invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) {
+    for (const Command& command : commands_) {
+        if (command.id != id)
+            continue;
+        if (command.countLog)
+            logger::doLog(logger::kPerf, command.countLog, static_cast<int>(args.size()));
+        if (args.size() < command.minArgs)
+            logger::doLog(logger::kPerf, L"not all of args in");
+        else
+            command.run(args, result);
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+ZPWebPage::Command ZPWebPage::versionCommand(LONG id) {
+    return {L"getVersion", id, 0, [](const Args&, VARIANT* result) {
+                logger::doLog(logger::kPerf, L"getVersion ");
+                setText(result, L"010013");
+            }};
+}
+
+ZPWebPage::Command ZPWebPage::otherCommand(ZPWebPage* page, LONG id) {
+    return {L"otherCommand", id, 2, [page](const Args& args, VARIANT*) {
+                if (args[0] != L"1" || !page->openUrl)
+                    return;
+                if (webservices::isWebAddress(args[1]))
+                    page->openUrl(args[1]);
+                else
+                    logger::doLog(logger::kError, L"otherCommand refused address %s", args[1].c_str());
+            }};
+}
+
+ZPWebPage::Command ZPWebPage::refreshCommand(ZPWebPage* page, LONG id, const wchar_t* log) {
+    return {L"reFresh", id, 0, [page, log](const Args& args, VARIANT*) {
+                logger::doLog(logger::kPerf, L"%s", log);
+                page->refresh(args.empty() ? std::wstring() : args[0]);
+            }};
 }
 
 bool ZPWebPage::createPage(windowkit::CPaintManagerUI* manager, const RECT& rect) {
     auto browser = std::make_unique<pubfunc::CWebBrowser>();
-    if (!browser->create(manager, &rect, this, external_, address_))
+    if (!browser->create(manager, &rect, this, this, address_))
         return false;
     browser_ = std::move(browser);
     browser_->navigate(address_);

@@ -13,17 +13,41 @@
 using utility::logger;
 using utility::ustring;
 
-namespace {
-
-const wchar_t* const kCommands[] = {
-    L"getVersion",      L"startGame",         L"installLocaltionApk", L"getGameList", L"downloadGame",
-    L"showMessagebox",  L"showPackageCenter", L"otherCommand",        L"reFresh",
-};
-
-}  // namespace
-
 ZPGameCenter::ZPGameCenter(ZPGameModel& games, ZPPlayerModel& player)
-    : ZPWebPage(pageUrl(), this, L"game web loaded"), games_(games), player_(player) {
+    : ZPWebPage(pageUrl(), L"game web loaded",
+                {
+                    versionCommand(CmdGetVersion),
+                    {L"startGame", CmdStartGame, 1, [this](const Args& args, VARIANT*) { startGame(args[0]); },
+                     L"from web: start app. size = %d"},
+                    {L"installLocaltionApk", CmdInstallLocalApk, 0,
+                     [this](const Args&, VARIANT*) {
+                         logger::doLog(logger::kPerf, L"from web: install local apk");
+                         if (host_)
+                             host_->addLocalApk();
+                     }},
+                    {L"getGameList", CmdGetGameList, 0,
+                     [this](const Args&, VARIANT* result) {
+                         logger::doLog(logger::kPerf, L"from web: get current games");
+                         setText(result, gameListJson());
+                     }},
+                    {L"downloadGame", CmdDownloadGame, 5, [this](const Args& args, VARIANT*) { downloadGame(args); },
+                     L"from web: add game. size = %d"},
+                    {L"showMessagebox", CmdShowMessagebox, 3,
+                     [this](const Args& args, VARIANT*) {
+                         logger::doLog(logger::kPerf, L"show message box");
+                         if (host_)
+                             host_->showMessage(args[0], args[1], args[2]);
+                     }},
+                    {L"showPackageCenter", CmdShowPackageCenter, 3,
+                     [this](const Args& args, VARIANT*) {
+                         if (host_)
+                             host_->showPackageCenter(args[0], args[1], args[2]);
+                     }},
+                    otherCommand(this, CmdOtherCommand),
+                    refreshCommand(this, CmdRefresh, L"game from web update"),
+                }),
+      games_(games),
+      player_(player) {
     games_.setStatusPage([this](const std::wstring& package, int status) { changeGameStatus(package, status); });
 }
 
@@ -76,72 +100,21 @@ std::wstring ZPGameCenter::gameListJson() const {
 
 HRESULT ZPGameCenter::getIdOfName(const wchar_t* name, LONG& id) {
     logger::doLog(logger::kPerf, L"ie action szName = %s", name ? name : L"");
-    id = -1;
-    for (LONG i = 0; name && i < static_cast<LONG>(sizeof(kCommands) / sizeof(kCommands[0])); ++i) {
-        if (wcscmp(name, kCommands[i]) == 0) {
-            id = i + 1;
-            return S_OK;
-        }
-    }
-    return DISP_E_UNKNOWNNAME;
+    return ZPWebPage::getIdOfName(name, id);
 }
 
-HRESULT ZPGameCenter::invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) {
-    switch (id) {
-    case CmdGetVersion:
-        answerVersion(result);
-        break;
-    case CmdStartGame:
-        logger::doLog(logger::kPerf, L"from web: start app. size = %d", static_cast<int>(args.size()));
-        if (!args.empty())
-            startGame(args[0]);
-        break;
-    case CmdInstallLocalApk:
-        logger::doLog(logger::kPerf, L"from web: install local apk");
-        if (host_)
-            host_->addLocalApk();
-        break;
-    case CmdGetGameList:
-        logger::doLog(logger::kPerf, L"from web: get current games");
-        setText(result, gameListJson());
-        break;
-    case CmdDownloadGame:
-        logger::doLog(logger::kPerf, L"from web: add game. size = %d", static_cast<int>(args.size()));
-        if (args.size() < 5 || !host_)
-            break;
-        // The package names the game's files and its app in the emulator; the
-        // download and icon addresses are fetched (a page may leave the icon
-        // out).
-        if (!androidnames::isValidPackage(args[0]) || !webservices::isWebAddress(args[2]) ||
-            (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
-            logger::doLog(logger::kError, L"downloadGame refused package = %s, url = %s", args[0].c_str(),
-                          args[2].c_str());
-            break;
-        }
-        host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
-        break;
-    case CmdShowMessagebox:
-        if (args.size() >= 3) {
-            logger::doLog(logger::kPerf, L"show message box");
-            if (host_)
-                host_->showMessage(args[0], args[1], args[2]);
-        }
-        break;
-    case CmdShowPackageCenter:
-        if (args.size() >= 3 && host_)
-            host_->showPackageCenter(args[0], args[1], args[2]);
-        break;
-    case CmdOtherCommand:
-        otherCommand(args);
-        break;
-    case CmdRefresh:
-        logger::doLog(logger::kPerf, L"game from web update");
-        refresh(args.empty() ? std::wstring() : args[0]);
-        break;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
+// The package names the game's files and its app in the emulator; the
+// download and icon addresses are fetched (a page may leave the icon out).
+void ZPGameCenter::downloadGame(const Args& args) {
+    if (!host_)
+        return;
+    if (!androidnames::isValidPackage(args[0]) || !webservices::isWebAddress(args[2]) ||
+        (!args[3].empty() && !webservices::isWebAddress(args[3]))) {
+        logger::doLog(logger::kError, L"downloadGame refused package = %s, url = %s", args[0].c_str(),
+                      args[2].c_str());
+        return;
     }
-    return S_OK;
+    host_->addWebGame(args[0], args[1], args[2], args[3], args[4]);
 }
 
 void ZPGameCenter::startGame(const std::wstring& package) {

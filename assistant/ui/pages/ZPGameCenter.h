@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "assistant/ui/browser/IWebExternal.h"
 #include "assistant/ui/browser/ZPWebPage.h"
 
 class ZPGameModel;
@@ -32,9 +31,9 @@ protected:
 // The game-center page: its browser, its load sequence, the window.external
 // commands it sends and the script functions the assistant calls in it.
 // Main thread only.
-class ZPGameCenter : public ZPWebPage, public pubfunc::IWebExternal {
+class ZPGameCenter : public ZPWebPage {
 public:
-    enum Command {
+    enum CommandId {
         CmdGetVersion = 1,
         CmdStartGame,
         CmdInstallLocalApk,
@@ -65,11 +64,13 @@ public:
     // The game list as the page reads it: {"data":[{"app_package_name":..,"status":..},..]}.
     std::wstring gameListJson() const;
 
+    // Logs every name the page asks for.
     HRESULT getIdOfName(const wchar_t* name, LONG& id) override;
-    HRESULT invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) override;
 
 private:
     void startGame(const std::wstring& package);
+    // "downloadGame" (package, gamename, url, iconUrl, gameid).
+    void downloadGame(const Args& args);
 
     ZPGameModel& games_;
     ZPPlayerModel& player_;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "assistant/ui/browser/IWebExternal.h"
 #include "assistant/ui/browser/ZPWebPage.h"
 
 class ZPPackageList;
@@ -24,9 +23,9 @@ protected:
 // The package-center page: its browser and load sequence, the
 // window.external commands through which the page stores and reads the
 // claimed gift packages, and its script function. Main thread only.
-class ZPPackageModel : public ZPWebPage, public pubfunc::IWebExternal {
+class ZPPackageModel : public ZPWebPage {
 public:
-    enum Command {
+    enum CommandId {
         CmdGetVersion = 1,
         CmdShowMessagebox,
         CmdGetPCMac,
@@ -50,9 +49,6 @@ public:
 
     // The page's "jumpToPackageCenter"; skipped while there is no browser.
     void jumpToPackageCenter(const std::wstring& a1, const std::wstring& a2, const std::wstring& a3);
-
-    HRESULT getIdOfName(const wchar_t* name, LONG& id) override;
-    HRESULT invoke(LONG id, const std::vector<std::wstring>& args, VARIANT* result) override;
 
 private:
     ZPPackageList& packages_;

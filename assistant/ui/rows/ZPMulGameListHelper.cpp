@@ -4,6 +4,7 @@
 #include "assistant/ui/rows/ZPMulGameItem.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/ui/rows/ListRows.h"
 #include "utility/log/logger.h"
 #include "utility/thread/Runable.h"
 #include "windowkit/UIList.h"
@@ -163,17 +164,13 @@ void ZPMulGameListHelper::deleteCopy(const std::wstring& package, int index) {
 }
 
 ZPMulGameItem* ZPMulGameListHelper::rowOwning(const windowkit::CControlUI* control) const {
-    for (int i = 0; control && i < rowCount(); ++i) {
-        if (control->GetTag() == reinterpret_cast<UINT_PTR>(row(i)))
-            return row(i);
-    }
-    return nullptr;
+    return listrows::owning<ZPMulGameItem>(list_, control);
 }
 
 int ZPMulGameListHelper::rowCount() const {
-    return list_ ? list_->GetCount() : 0;
+    return listrows::count(list_);
 }
 
 ZPMulGameItem* ZPMulGameListHelper::row(int index) const {
-    return list_ ? static_cast<ZPMulGameItem*>(list_->GetItemAt(index)) : nullptr;
+    return listrows::at<ZPMulGameItem>(list_, index);
 }

@@ -4,6 +4,7 @@
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
+#include "assistant/ui/rows/ListRows.h"
 #include "windowkit/UIList.h"
 
 ZPRecommendList::ZPRecommendList(ZPGameModel& games, ZPPlayerModel& player) : games_(games), player_(player) {}
@@ -65,17 +66,13 @@ void ZPRecommendList::onSelect(ZPGratefulGameItem* row) {
 }
 
 ZPGratefulGameItem* ZPRecommendList::rowOwning(const windowkit::CControlUI* control) const {
-    for (int i = 0; control && i < rowCount(); ++i) {
-        if (control->GetTag() == reinterpret_cast<UINT_PTR>(row(i)))
-            return row(i);
-    }
-    return nullptr;
+    return listrows::owning<ZPGratefulGameItem>(list_, control);
 }
 
 int ZPRecommendList::rowCount() const {
-    return list_ ? list_->GetCount() : 0;
+    return listrows::count(list_);
 }
 
 ZPGratefulGameItem* ZPRecommendList::row(int index) const {
-    return list_ ? static_cast<ZPGratefulGameItem*>(list_->GetItemAt(index)) : nullptr;
+    return listrows::at<ZPGratefulGameItem>(list_, index);
 }

@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include "assistant/app/ZPAssistantImpl.h"
 #include "assistant/ui/tray/TrayIconWindow.h"
 #include "utility/log/logger.h"
 
@@ -10,7 +9,7 @@ using utility::logger;
 
 namespace view {
 
-TrayiconControl::TrayiconControl() {
+TrayiconControl::TrayiconControl(ITrayOwner& owner) : owner_(owner) {
     auto* window = new TrayIconWindow(this);
     if (window->create()) {
         window_ = window;
@@ -74,18 +73,18 @@ bool TrayiconControl::onTrayMessage(int mouseMessage) {
     switch (mouseMessage) {
     case WM_LBUTTONDOWN:
         logger::doLog(logger::kPerf, L"TrayiconControl, mouse LButtonDown");
-        ZPAssistantImpl::instance()->showMainFrame(true);
+        owner_.showMainWindow();
         return true;
     case WM_LBUTTONDBLCLK:
         logger::doLog(logger::kPerf, L"TrayiconControl, mouse doubleButtonDown");
-        ZPAssistantImpl::instance()->showMainFrame(true);
+        owner_.showMainWindow();
         return true;
     case WM_RBUTTONUP: {
         logger::doLog(logger::kPerf, L"TrayiconControl, mouse rightButtonDown");
         SetForegroundWindow(window());
         POINT cursor{};
         GetCursorPos(&cursor);
-        ZPAssistantImpl::instance()->showMainMenu(window(), cursor.x, cursor.y, true);
+        owner_.showTrayMenu(window(), cursor.x, cursor.y);
         return true;
     }
     default:
@@ -95,7 +94,7 @@ bool TrayiconControl::onTrayMessage(int mouseMessage) {
 
 bool TrayiconControl::onTrayCommand(int commandId) {
     if (commandId == kCheckUpdateCommand)
-        ZPAssistantImpl::instance()->checkUpdate(false);
+        owner_.checkForUpdate();
     else if (commandId == kQuitCommand)
         PostQuitMessage(0);
     return true;

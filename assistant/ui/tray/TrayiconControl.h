@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "assistant/ui/tray/ITrayIconDelegate.h"
+#include "assistant/ui/tray/ITrayOwner.h"
 
 namespace view {
 
@@ -17,8 +18,8 @@ public:
     static constexpr int kCheckUpdateCommand = 9248;
     static constexpr int kQuitCommand = 9360;
 
-    // Creates the hidden tray window.
-    TrayiconControl();
+    // Creates the hidden tray window; owner handles what the icon asks for.
+    explicit TrayiconControl(ITrayOwner& owner);
     ~TrayiconControl() override;
     TrayiconControl(const TrayiconControl&) = delete;
     TrayiconControl& operator=(const TrayiconControl&) = delete;
@@ -36,6 +37,7 @@ public:
 private:
     bool notify(DWORD message);
 
+    ITrayOwner& owner_;
     TrayIconWindow* window_ = nullptr;
     bool iconShown_ = false;
 };

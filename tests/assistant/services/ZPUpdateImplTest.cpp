@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/services/ZPUpdateImpl.h"
 #include "assistant/ui/update/ZPUpdateFrame.h"
+#include "assistant/ui/update/ZPUpdateView.h"
 #include "tests/support/UiTestSupport.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
@@ -48,6 +50,47 @@ TEST(ZPUpdateReply, OnlyAnObjectWithStringVersionAndUrlNamesANewerVersion) {
     }
 }
 
+// Records what the check reports, in place of the update window.
+class RecordingOwner : public IUpdateOwner {
+public:
+    bool beginCheck(bool silent) override {
+        begun.push_back(silent);
+        return accept;
+    }
+    void checked(bool newer, const std::wstring& version, const std::wstring& url) override {
+        answers.push_back((newer ? L"newer " : L"none ") + version + L" " + url);
+    }
+    bool accept = true;
+    std::vector<bool> begun;
+    std::vector<std::wstring> answers;
+};
+
+TEST(ZPUpdateCheck, AnswersItsOwnerWithoutAWindowAndAsksNothingWhenTheOwnerDeclines) {
+    ASSERT_TRUE(test::WebStub::publish("upd-owner/checkKTHelperVersion", R"({"version":"1.0.14","url":"http://h/u.exe"})"));
+    ASSERT_TRUE(test::signing::writeSettings(test::binDir(), test::WebStub::url(L"/upd-owner")));
+    RecordingOwner owner;
+    ZPUpdateImpl update(owner);
+    update.checkUpdate(true);
+    EXPECT_TRUE(test::pumpUntil([&] { return !owner.answers.empty(); }, 20000));
+    EXPECT_EQ(std::vector<bool>{true}, owner.begun);
+    EXPECT_EQ(std::vector<std::wstring>{L"newer 1.0.14 http://h/u.exe"}, owner.answers);
+
+    // A download under way: the owner declines and the server is not asked.
+    owner.accept = false;
+    update.checkUpdate(false);
+    test::pumpFor(300);
+    EXPECT_EQ((std::vector<bool>{true, false}), owner.begun);
+    EXPECT_EQ(1u, owner.answers.size());
+    EXPECT_EQ(1u, test::WebStub::receivedBy("upd-owner/checkKTHelperVersion").size());
+
+    // A ready updater stays ready when a later window closes without one.
+    EXPECT_FALSE(update.updateReady());
+    update.updateFinished(true);
+    update.updateFinished(false);
+    EXPECT_TRUE(update.updateReady());
+    DeleteFileW((test::binDir() + L"service.ini").c_str());
+}
+
 // The checker and its window in this process, against the web stand-in: each
 // test serves its replies below a folder of its own ("/<folder>/...") and
 // points the API address there; the updater goes to the user's temporary
@@ -58,7 +101,7 @@ protected:
         uitest::useAssistantSkin();
         DeleteFileW(ZPUpdateImpl::updaterPath().c_str());
         DeleteFileW((downloadedprogram::folder() + L"program_ran.txt").c_str());
-        update_ = std::make_unique<ZPUpdateImpl>();
+        update_ = std::make_unique<ZPUpdateView>(nullptr);
     }
     void TearDown() override {
         update_.reset();  // closes the window
@@ -140,7 +183,7 @@ protected:
     }
     bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    std::unique_ptr<ZPUpdateImpl> update_;
+    std::unique_ptr<ZPUpdateView> update_;
     bool quitPosted_ = false;
 };
 

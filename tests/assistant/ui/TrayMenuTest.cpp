@@ -197,7 +197,7 @@ TEST_F(MainMenuTest, EachEntryDoesItsAction) {
 }
 
 TEST_F(MainMenuTest, TrayRightClickOpensTheMenuAboveTheCursorAndCommandsAreHandled) {
-    view::TrayiconControl tray;
+    view::TrayiconControl tray(*app_);
     const HWND window = tray.window();
     ASSERT_NE(nullptr, window);
     wchar_t className[64] = {};

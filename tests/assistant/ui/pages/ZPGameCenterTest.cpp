@@ -105,6 +105,18 @@ TEST_F(GameCenterTest, VersionAndGameList) {
               text);
 }
 
+// The page's script engine keeps the ids it was given for the names.
+TEST_F(GameCenterTest, EachNameAnswersItsFixedId) {
+    const wchar_t* const names[] = {L"getVersion",     L"startGame",         L"installLocaltionApk",
+                                    L"getGameList",    L"downloadGame",      L"showMessagebox",
+                                    L"showPackageCenter", L"otherCommand",   L"reFresh"};
+    for (LONG expected = 1; expected <= 9; ++expected) {
+        LONG id = 0;
+        EXPECT_EQ(S_OK, center_->getIdOfName(names[expected - 1], id));
+        EXPECT_EQ(expected, id) << names[expected - 1];
+    }
+}
+
 TEST_F(GameCenterTest, CommandsNeedTheirArgumentsAndStillAnswerOk) {
     struct Case {
         const wchar_t* name;

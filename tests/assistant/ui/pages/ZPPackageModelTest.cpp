@@ -10,6 +10,7 @@
 #include <exdispid.h>
 
 #include <memory>
+#include <utility>
 
 // The package-center page's window.external, driven through IDispatch as the
 // page's script would, over a "packagelist.xml" in a fresh folder.
@@ -109,6 +110,20 @@ TEST_F(PackageCenterTest, GiftCodesRoundTripThroughThePageAndTheFileAndNeverReac
     for (const std::wstring& line : log.messages()) {
         EXPECT_EQ(std::wstring::npos, line.find(kCode)) << "logged: " << testing::PrintToString(line);
         EXPECT_EQ(std::wstring::npos, line.find(L"码-2")) << "logged: " << testing::PrintToString(line);
+    }
+}
+
+// The page's script engine keeps the ids it was given for the names; 7 is
+// not used.
+TEST_F(PackageCenterTest, EachNameAnswersItsFixedId) {
+    const std::pair<const wchar_t*, LONG> names[] = {
+        {L"getVersion", 1},     {L"showMessagebox", 2}, {L"getPCMac", 3},     {L"getMyPackageList", 4},
+        {L"addPackage", 5},     {L"showGameCenter", 6}, {L"otherCommand", 8}, {L"reFresh", 9},
+    };
+    for (const auto& name : names) {
+        LONG id = 0;
+        EXPECT_EQ(S_OK, model_->getIdOfName(name.first, id));
+        EXPECT_EQ(name.second, id) << name.first;
     }
 }
 
