@@ -1,23 +1,36 @@
 # Skin packages: every file below skins/<program>/ is packed into
 # <build>/skins/<program>.zip (paths relative to that folder, in their sorted
 # order, all with the build's time), and programs embed the archive as a
-# resource of type "ZIPRES".
+# resource of type "ZIPRES". A skin part that several programs share lives in
+# skins/<part>/ and is packed into each of their archives as <part>/.
 
-# zp_add_skin_package(<program>) -> target skin_<program>
+# zp_add_skin_package(<program> [<shared part>...]) -> target skin_<program>
 function(zp_add_skin_package program)
-    set(folder ${CMAKE_SOURCE_DIR}/skins/${program})
-    set(zip ${CMAKE_BINARY_DIR}/skins/${program}.zip)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*)
+    set(skins ${CMAKE_SOURCE_DIR}/skins)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${skins}/${program} ${skins}/${program}/*)
+    foreach(part ${ARGN})
+        file(GLOB_RECURSE shared CONFIGURE_DEPENDS RELATIVE ${skins} ${skins}/${part}/*)
+        list(APPEND files ${shared})
+    endforeach()
     list(SORT files)
+    # Each entry as name=file: a shared part's name is already its path
+    # below skins/.
+    set(entries)
     set(inputs)
     foreach(f ${files})
-        list(APPEND inputs ${folder}/${f})
+        if(EXISTS ${skins}/${program}/${f})
+            set(source ${skins}/${program}/${f})
+        else()
+            set(source ${skins}/${f})
+        endif()
+        list(APPEND entries ${f}=${source})
+        list(APPEND inputs ${source})
     endforeach()
+    set(zip ${CMAKE_BINARY_DIR}/skins/${program}.zip)
     add_custom_command(OUTPUT ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/skins
         COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
-        COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/zp-zip.py ${zip} ${ZP_SOURCE_DATE_EPOCH} ${files}
-        WORKING_DIRECTORY ${folder}
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/zp-zip.py ${zip} ${ZP_SOURCE_DATE_EPOCH} ${entries}
         DEPENDS ${inputs}
         COMMENT "Packing the ${program} skin"
         VERBATIM)

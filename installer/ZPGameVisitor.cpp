@@ -1,15 +1,17 @@
 #include "installer/ZPGameVisitor.h"
 
+#include "assistant/games/GameListRecord.h"
 #include "assistant/services/JsonReply.h"
 #include "utility/http/CHttpDownloader.h"
 #include "utility/log/logger.h"
+#include "utility/system/atomicfile.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 #include "utility/thread/Runable.h"
 #include "utility/xml/XmlDocument.h"
-#include "utility/xml/XmlElement.h"
+#include "utility/xml/XmlWriter.h"
 
-#include <memory>
+#include <algorithm>
 
 using utility::logger;
 
@@ -59,11 +61,6 @@ std::wstring member(const rapidjson::Value& game, const char* name, bool utf8) {
         return std::wstring();
     const std::string text(it->value.GetString(), it->value.GetStringLength());
     return utf8 ? utility::ustring::utf8ToWString(text) : utility::ustring::toWString(text);
-}
-
-// Attribute views end in a zero, so the number is read in place.
-int toInt(std::wstring_view text, int fallback) {
-    return text.empty() ? fallback : _wtoi(text.data());
 }
 
 }  // namespace
@@ -204,17 +201,16 @@ std::vector<FetchedGame> ZPGameVisitor::parseGames(const std::string& body) {
 }
 
 bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std::vector<FetchedGame>& games) {
-    const std::wstring path = inFolder(installFolder, L"gamelist.xml");
+    const std::wstring path = inFolder(installFolder, gamelist::kFileName);
 
     // The complete records of the existing list, in file order.
-    std::vector<const utility::XmlElement*> existing;
+    std::vector<GameRecord> existing;
     utility::XmlDocument old;
     if (old.loadFromFile(path) && old.rootElement()) {
         for (int i = 0; i < old.rootElement()->childCount(); ++i) {
-            const utility::XmlElement* e = old.rootElement()->child(i);
-            if (!e->attribute(L"gamename").empty() && !e->attribute(L"package").empty() &&
-                !e->attribute(L"vmIndex").empty())
-                existing.push_back(e);
+            GameRecord r;
+            if (gamelist::readRecord(*old.rootElement()->child(i), r))
+                existing.push_back(std::move(r));
         }
         logger::doLog(logger::kPerf, L"load game list : size = %d", static_cast<int>(existing.size()));
     } else {
@@ -222,45 +218,29 @@ bool ZPGameVisitor::saveMergedList(const std::wstring& installFolder, const std:
     }
     logger::doLog(logger::kPerf, L"save start size %d, %d", static_cast<int>(existing.size()), static_cast<int>(games.size()));
 
-    auto root = std::make_unique<utility::XmlElement>(L"games");
+    utility::atomicfile file(path);
+    utility::XmlWriter xml(file);
+    xml.declaration();
+    xml.startElement(gamelist::kRootElement);
     for (const FetchedGame& g : games) {
-        bool known = false;
-        for (const utility::XmlElement* e : existing)
-            known = known || e->attribute(L"package") == g.packageName;
+        const bool known = std::any_of(existing.begin(), existing.end(),
+                                       [&](const GameRecord& r) { return r.package == g.packageName; });
         if (known)
             continue;
-        auto game = std::make_unique<utility::XmlElement>(L"game");
-        game->setAttribute(L"vmIndex", L"0");
-        game->setAttribute(L"gamename", g.gameName);
-        game->setAttribute(L"installed", L"0");
-        game->setAttribute(L"package", g.packageName);
-        game->setAttribute(L"activity", L"");
-        game->setAttribute(L"url", g.downloadUrl);
-        game->setAttribute(L"apkpath", inFolder(installFolder, L"apk\\") + g.packageName + L".apk");
-        game->setAttribute(L"recvsize", L"0");
-        game->setAttribute(L"totalsize", L"0");
-        game->setAttribute(L"downloaded", L"0");
-        game->setAttribute(L"iconUrl", g.iconUrl);
-        root->addChild(std::move(game));
+        // Registered for the assistant to download: nothing of it is here yet.
+        GameRecord game;
+        game.gamename = g.gameName;
+        game.installed = L"0";
+        game.package = g.packageName;
+        game.url = g.downloadUrl;
+        game.apkpath = inFolder(installFolder, L"apk\\") + g.packageName + L".apk";
+        game.downloaded = false;
+        game.iconUrl = g.iconUrl;
+        gamelist::writeRecord(xml, game);
     }
-    for (const utility::XmlElement* e : existing) {
-        const std::wstring_view downloaded = e->attribute(L"downloaded");
-        auto game = std::make_unique<utility::XmlElement>(L"game");
-        game->setAttribute(L"vmIndex", std::to_wstring(toInt(e->attribute(L"vmIndex"), 0)));
-        game->setAttribute(L"gamename", e->attribute(L"gamename"));
-        game->setAttribute(L"gameid", e->attribute(L"gameid"));
-        game->setAttribute(L"installed", e->attribute(L"installed"));
-        game->setAttribute(L"package", e->attribute(L"package"));
-        game->setAttribute(L"activity", e->attribute(L"activity"));
-        game->setAttribute(L"url", e->attribute(L"url"));
-        game->setAttribute(L"apkpath", e->attribute(L"apkpath"));
-        game->setAttribute(L"recvsize", std::to_wstring(toInt(e->attribute(L"recvsize"), -1)));
-        game->setAttribute(L"totalsize", std::to_wstring(toInt(e->attribute(L"totalsize"), -1)));
-        game->setAttribute(L"downloaded", downloaded.empty() || downloaded == L"1" ? L"1" : L"0");
-        game->setAttribute(L"iconUrl", e->attribute(L"iconUrl"));
-        root->addChild(std::move(game));
-    }
-    utility::XmlDocument doc;
-    doc.attachElement(std::move(root));
-    return doc.saveToFile(path);
+    for (const GameRecord& r : existing)
+        gamelist::writeRecord(xml, r);
+    xml.endElement();
+    xml.flush();
+    return file.commit();
 }

@@ -6,6 +6,7 @@
 #include "installer/InstallLocation.h"
 #include "installer/ZipExtract.h"
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/ufile.h"
 #include "utility/thread/Runable.h"
 
@@ -44,33 +45,30 @@ long setString(HKEY key, const wchar_t* name, const std::wstring& value) {
 // Opens (64-bit view) or creates root\subKey and sets its default value
 // unless value is empty.
 void writeClassKey(HKEY root, const std::wstring& subKey, const std::wstring& value) {
-    HKEY key = nullptr;
-    long status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, &key);
+    utility::ScopedRegKey key;
+    long status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, key.receive());
     if (status != ERROR_SUCCESS)
         status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | KEY_WOW64_64KEY,
-                                 nullptr, &key, nullptr);
+                                 nullptr, key.receive(), nullptr);
     if (status != ERROR_SUCCESS) {
         logger::doLog(logger::kError, L"create class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
         return;
     }
     if (!value.empty()) {
-        status = setString(key, nullptr, value);
+        status = setString(key.get(), nullptr, value);
         if (status != ERROR_SUCCESS)
             logger::doLog(logger::kError, L"set class key %s failed! lastError = %d", subKey.c_str(), static_cast<int>(status));
     }
-    RegCloseKey(key);
 }
 
 std::wstring specialFolder(int csidl, int failStep) {
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) {
+    utility::ScopedCoTaskMem<LPITEMIDLIST> list;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, list.receive())) || !list) {
         logger::doLog(logger::kError, L"install %d of create shortcut failed!", failStep);
         return std::wstring();
     }
     wchar_t path[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListW(list, path) != FALSE;
-    CoTaskMemFree(list);
-    if (!ok) {
+    if (!SHGetPathFromIDListW(list.get(), path)) {
         logger::doLog(logger::kError, L"install %d of create shortcut failed!", failStep + 1);
         return std::wstring();
     }
@@ -85,9 +83,9 @@ long setNumber(HKEY key, const wchar_t* name, DWORD value) {
 ULONGLONG folderBytes(const std::wstring& folder) {
     ULONGLONG total = 0;
     WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileExW(joinPath(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                     nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
+    utility::ScopedFind search(FindFirstFileExW(joinPath(folder, L"*").c_str(), FindExInfoBasic, &found,
+                                                FindExSearchNameMatch, nullptr, 0));
+    if (!search)
         return 0;
     do {
         const std::wstring name = found.cFileName;
@@ -95,8 +93,7 @@ ULONGLONG folderBytes(const std::wstring& folder) {
             total += (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         else if (name != L"." && name != L".." && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             total += folderBytes(joinPath(folder, name));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return total;
 }
 
@@ -225,34 +222,32 @@ bool ZPInstallCore::decompress() {
 }
 
 void ZPInstallCore::writeRegistry() {
-    HKEY key = nullptr;
-    long status = RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, &key);
+    utility::ScopedRegKey key;
+    long status = RegCreateKeyW(HKEY_CURRENT_USER, kProductRegKey, key.receive());
     if (status == ERROR_SUCCESS) {
-        setString(key, L"InstallDir", installFolder_);
-        setString(key, L"Version", kProductVersion);
-        setString(key, L"DataDir", L"");
-        setString(key, L"InstallProgress", L"");
-        RegCloseKey(key);
+        setString(key.get(), L"InstallDir", installFolder_);
+        setString(key.get(), L"Version", kProductVersion);
+        setString(key.get(), L"DataDir", L"");
+        setString(key.get(), L"InstallProgress", L"");
     } else {
         logger::doLog(logger::kError, L"install writeRegedit (key = STR_MORLEX_SIMULATOR_REG_LOCATION) failed! lastError = %d",
                       static_cast<int>(status));
     }
     // The entry of Windows' list of installed programs.
-    status = RegCreateKeyW(HKEY_LOCAL_MACHINE, kUninstallRegKey, &key);
+    status = RegCreateKeyW(HKEY_LOCAL_MACHINE, kUninstallRegKey, key.receive());
     if (status == ERROR_SUCCESS) {
         const std::wstring uninstaller = L"\"" + joinPath(installFolder_, kUninstallerExe) + L"\"";
-        setString(key, L"UninstallString", uninstaller);
-        setString(key, L"QuietUninstallString", uninstaller + L" -silence");
-        setString(key, L"DisplayName", kProductName);
-        setString(key, L"DisplayIcon", joinPath(installFolder_, kAssistantExe));
-        setString(key, L"InstallLocation", installFolder_);
-        setString(key, L"Publisher", kPublisher);
-        setString(key, L"URLInfoAbout", kPublisherSite);
-        setString(key, L"DisplayVersion", kProductVersion);
-        setNumber(key, L"EstimatedSize", static_cast<DWORD>(folderBytes(installFolder_) / 1024));
-        setNumber(key, L"NoModify", 1);
-        setNumber(key, L"NoRepair", 1);
-        RegCloseKey(key);
+        setString(key.get(), L"UninstallString", uninstaller);
+        setString(key.get(), L"QuietUninstallString", uninstaller + L" -silence");
+        setString(key.get(), L"DisplayName", kProductName);
+        setString(key.get(), L"DisplayIcon", joinPath(installFolder_, kAssistantExe));
+        setString(key.get(), L"InstallLocation", installFolder_);
+        setString(key.get(), L"Publisher", kPublisher);
+        setString(key.get(), L"URLInfoAbout", kPublisherSite);
+        setString(key.get(), L"DisplayVersion", kProductVersion);
+        setNumber(key.get(), L"EstimatedSize", static_cast<DWORD>(folderBytes(installFolder_) / 1024));
+        setNumber(key.get(), L"NoModify", 1);
+        setNumber(key.get(), L"NoRepair", 1);
     } else {
         logger::doLog(logger::kError, L"install writeRegedit (key = STR_UNINSTALL_REG_LOCATION) failed! lastError = %d",
                       static_cast<int>(status));
@@ -263,35 +258,32 @@ void ZPInstallCore::createShortcuts() {
     const std::wstring desktop = specialFolder(CSIDL_DESKTOPDIRECTORY, 1);
     if (desktop.empty())
         return;
-    IShellLinkW* link = nullptr;
+    utility::ScopedCom<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link)))) {
+                                reinterpret_cast<void**>(link.receive())))) {
         logger::doLog(logger::kError, L"install 3 of create shortcut failed!");
         return;
     }
-    IPersistFile* file = nullptr;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    utility::ScopedCom<IPersistFile> file;
+    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) {
         logger::doLog(logger::kError, L"install 4 of create shortcut failed!");
-        link->Release();
         return;
     }
     const std::wstring assistant = joinPath(installFolder_, kAssistantExe);
     const std::wstring name = std::wstring(kProductName) + L".lnk";
-    link->SetWorkingDirectory(joinPath(installFolder_, L"").c_str());
-    saveLink(link, file, assistant, desktop + L"\\" + name);
+    link.get()->SetWorkingDirectory(joinPath(installFolder_, L"").c_str());
+    saveLink(link.get(), file.get(), assistant, desktop + L"\\" + name);
 
     const std::wstring programs = specialFolder(CSIDL_PROGRAMS, 5);
     const std::wstring startMenu = programs.empty() ? std::wstring() : specialFolder(CSIDL_STARTMENU, 7);
     if (!startMenu.empty()) {
         const std::wstring group = programs + L"\\" + kProductName;
         utility::ufile::makeDir(group);
-        saveLink(link, file, assistant, group + L"\\" + name);
-        saveLink(link, file, assistant, startMenu + L"\\" + name);
-        saveLink(link, file, joinPath(installFolder_, kUninstallerExe),
+        saveLink(link.get(), file.get(), assistant, group + L"\\" + name);
+        saveLink(link.get(), file.get(), assistant, startMenu + L"\\" + name);
+        saveLink(link.get(), file.get(), joinPath(installFolder_, kUninstallerExe),
                  group + L"\\" + kUninstallerName + L".lnk");
     }
-    file->Release();
-    link->Release();
 }
 
 void ZPInstallCore::registerFileType() {

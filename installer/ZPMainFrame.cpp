@@ -9,6 +9,7 @@
 #include "installer/ProtocolWnd.h"
 #include "installer/ZPInstallCore.h"
 #include "utility/log/logger.h"
+#include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UIContainer.h"
@@ -122,13 +123,11 @@ void ZPMainFrame::chooseFolder() {
     info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
     info.lpfn = browseCallback;
     info.lParam = reinterpret_cast<LPARAM>(args_.path.c_str());
-    LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+    utility::ScopedCoTaskMem<LPITEMIDLIST> chosen(SHBrowseForFolderW(&info));
     if (!chosen)
         return;
     wchar_t folder[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListW(chosen, folder) != FALSE;
-    CoTaskMemFree(chosen);
-    if (ok)
+    if (SHGetPathFromIDListW(chosen.get(), folder))
         setInstallFolder(folder);
 }
 

@@ -120,26 +120,26 @@ def strip(width, height, colours, draw):
     return c
 
 
-def message_box(program):
+def message_box():
     bg = Canvas(24, 24)
     bg.round_rect(0, 0, 24, 24, 4, PANEL_EDGE)
     bg.round_rect(1, 1, 23, 23, 3, PANEL)
-    bg.save(program + '/msg/msg_background.png')
+    bg.save('msg/msg_background.png')
 
     for name, colour in (('button_normal', BLUE), ('button_hover', BLUE_HOT), ('button_down', BLUE_DOWN)):
         b = Canvas(48, 22)
         b.round_rect(0, 0, 48, 22, 4, colour)
-        b.save(program + '/msg/%s.png' % name)
+        b.save('msg/%s.png' % name)
 
     strip(10, 10, (GREY, GREY_HOT, GREY_DOWN),
-          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save(program + '/msg/msg_button_sup.png')
+          lambda c, x, col: c.round_rect(x, 0, x + 10, 10, 4, col)).save('msg/msg_button_sup.png')
 
     def cross(c, x, col):
         if col is WHITE:
             c.round_rect(x, 0, x + 14, 14, 7, rgba('#33FFFFFF'))
         c.line(x + 3.5, 3.5, x + 10.5, 10.5, 1.6, col)
         c.line(x + 10.5, 3.5, x + 3.5, 10.5, 1.6, col)
-    strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), cross).save(program + '/msg/msg_close_btn.png')
+    strip(14, 14, (MUTED, WHITE, rgba('#FFD0D4DC')), cross).save('msg/msg_close_btn.png')
 
 
 def scroll_bar():
@@ -457,8 +457,7 @@ def right_column():
 
 
 if __name__ == '__main__':
-    message_box('assistant')
-    message_box('installer')
+    message_box()
     installer()
     scroll_bar()
     tile()

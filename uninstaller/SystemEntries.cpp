@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "utility/system/ScopedWin.h"
+
 namespace {
 
 const wchar_t kProductName[] = L"\x6F84\x67AB\x624B\x6E38\x52A9\x624B";  // 澄枫手游助手
@@ -64,32 +66,27 @@ void removeRegistryEntries(const std::wstring& installFolder) {
         program += L'\\';
     program += L"zpmarket.exe";
 
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &run) == ERROR_SUCCESS) {
+    utility::ScopedRegKey run;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.receive()) == ERROR_SUCCESS) {
         for (const wchar_t* name : {L"zpmarket", L"MorlexAssistant"}) {
-            if (startsProgram(readString(run, nullptr, name), program))
-                RegDeleteValueW(run, name);
+            if (startsProgram(readString(run.get(), nullptr, name), program))
+                RegDeleteValueW(run.get(), name);
         }
-        RegCloseKey(run);
     }
 
     // ".apk" and the bundle types go with the class they name; whatever else
     // the shell keeps below them stays.
     const bool ours = removeClass(HKEY_CLASSES_ROOT, program);
-    HKEY classes = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &classes) ==
-        ERROR_SUCCESS) {
-        removeClass(classes, program);
-        RegCloseKey(classes);
-    }
+    utility::ScopedRegKey classes;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                      classes.receive()) == ERROR_SUCCESS)
+        removeClass(classes.get(), program);
     for (const wchar_t* extension : {L".apk", L".xapk", L".apks", L".apkm"}) {
         if (!ours || readString(HKEY_CLASSES_ROOT, extension, nullptr) != L"ktapp")
             continue;
-        HKEY type = nullptr;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension, 0, KEY_ALL_ACCESS, &type) == ERROR_SUCCESS) {
-            RegDeleteValueW(type, nullptr);
-            RegCloseKey(type);
-        }
+        utility::ScopedRegKey type;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension, 0, KEY_ALL_ACCESS, type.receive()) == ERROR_SUCCESS)
+            RegDeleteValueW(type.get(), nullptr);
         RegDeleteKeyW(HKEY_CLASSES_ROOT, extension);
     }
     if (ours)

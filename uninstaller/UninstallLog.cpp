@@ -48,11 +48,11 @@ bool openFile(LogFile& f) {
         f.path = logFolder() + L"setup.log";
     // Not through ufile::makeDir: its failure line would come back here.
     SHCreateDirectoryExW(nullptr, utility::ufile::parentDir(f.path).c_str(), nullptr);
-    HANDLE h = CreateFileW(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    f.file.reset(CreateFileW(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.file)
         return false;
-    f.file.reset(h);
+    const HANDLE h = f.file.get();
     LARGE_INTEGER size{};
     GetFileSizeEx(h, &size);
     if (!f.sized && (size.QuadPart == 0 || size.QuadPart > static_cast<LONGLONG>(kKeepLimit))) {

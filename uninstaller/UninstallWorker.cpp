@@ -75,15 +75,15 @@ const wchar_t UninstallWorker::kStagingFolderRights[] =
     L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;S-1-3-4)(A;OICI;0x1200a9;;;AU)";
 
 bool UninstallWorker::createStagingFolder(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStagingFolderRights, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
+    utility::ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStagingFolderRights, SDDL_REVISION_1,
+                                                              descriptor.receive(), nullptr))
         return false;
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
     // A folder that exists already was not made by us: refuse it.
     const bool created = CreateDirectoryW(path.c_str(), &attributes) != FALSE;
     const DWORD error = GetLastError();
-    LocalFree(descriptor);
+    descriptor.reset();
     SetLastError(error);
     return created;
 }
@@ -134,8 +134,8 @@ bool UninstallWorker::startHeldCopy(HANDLE held, const std::wstring& path, const
         uninstlog::log(L"execute, CreateProcess return false, last error is %d.", static_cast<int>(GetLastError()));
         return false;
     }
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
+    // Not waited for.
+    utility::ScopedHandle thread(started.hThread), process(started.hProcess);
     return true;
 }
 
@@ -213,6 +213,6 @@ void UninstallWorker::removeStagingFolderAfterExit() {
                        static_cast<int>(GetLastError()));
         return;
     }
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
+    // Not waited for.
+    utility::ScopedHandle thread(started.hThread), process(started.hProcess);
 }

@@ -5,6 +5,7 @@
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/UninstallUI.h"
 #include "uninstaller/UninstallWorker.h"
+#include "utility/log/logger.h"
 #include "utility/system/usystem.h"
 #include "utility/thread/global.h"
 #include "windowkit/UIManager.h"
@@ -12,6 +13,9 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
     utility::usystem::restrictLibrarySearch();
     uninstlog::setFileName(L"zpassistantuninst.log");
+    // The utility library's lines (removeDir, execute and the others) go to
+    // this log too.
+    utility::logger::setSink([](int, const wchar_t* line) { uninstlog::log(L"%s", line); });
     uninstlog::log(L"%s", (L" \r\nunist start ******************************\r\n\r\nrun uninst, command line is " +
                            std::wstring(arguments))
                               .c_str());

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-
-#include <memory>
-
+#include "assistant/games/GameListRecord.h"
 #include "assistant/games/IGameDelegate.h"
 #include "utility/log/logger.h"
 #include "utility/system/ufile.h"
@@ -30,56 +27,6 @@ bool isSafeFileName(const std::wstring& package) {
     return true;
 }
 
-GameRecord readRecord(const XmlElement& e, bool& complete) {
-    GameRecord r;
-    r.status = GameReady;
-    r.recvsize = -1;
-    r.totalsize = -1;
-    r.gamename = e.attribute(L"gamename");
-    r.package = e.attribute(L"package");
-    // Attribute values are followed by a zero: _wtoi reads them in place.
-    std::wstring_view vmIndex = e.attribute(L"vmIndex");
-    complete = !r.gamename.empty() && !r.package.empty() && !vmIndex.empty();
-    if (!complete)
-        return r;
-    r.activity = e.attribute(L"activity");
-    r.gameid = e.attribute(L"gameid");
-    r.url = e.attribute(L"url");
-    r.apkpath = e.attribute(L"apkpath");
-    std::wstring_view downloaded = e.attribute(L"downloaded");
-    r.downloaded = downloaded.empty() || downloaded == L"1";
-    r.iconUrl = e.attribute(L"iconUrl");
-    r.installed = e.attribute(L"installed");
-    r.vmIndex = _wtoi(vmIndex.data());
-    std::wstring_view recvsize = e.attribute(L"recvsize");
-    if (!recvsize.empty())
-        r.recvsize = _wtoi(recvsize.data());
-    std::wstring_view totalsize = e.attribute(L"totalsize");
-    if (!totalsize.empty())
-        r.totalsize = _wtoi(totalsize.data());
-    r.status = (r.totalsize == r.recvsize && r.totalsize > 0) ? GameReady : GamePaused;
-    return r;
-}
-
-void writeRecord(utility::XmlWriter& xml, const GameRecord& r) {
-    wchar_t vmIndex[16], recvsize[16], totalsize[16];
-    xml.startElement(L"game", {
-                                  {L"vmIndex", _itow(r.vmIndex, vmIndex, 10)},
-                                  {L"gamename", r.gamename},
-                                  {L"gameid", r.gameid},
-                                  {L"installed", r.installed},
-                                  {L"package", r.package},
-                                  {L"activity", r.activity},
-                                  {L"url", r.url},
-                                  {L"apkpath", r.apkpath},
-                                  {L"recvsize", _itow(r.recvsize, recvsize, 10)},
-                                  {L"totalsize", _itow(r.totalsize, totalsize, 10)},
-                                  {L"downloaded", r.downloaded ? L"1" : L"0"},
-                                  {L"iconUrl", r.iconUrl},
-                              });
-    xml.endElement();
-}
-
 }  // namespace
 
 ZPGameModel& ZPGameModel::instance() {
@@ -88,7 +35,7 @@ ZPGameModel& ZPGameModel::instance() {
 }
 
 ZPGameModel::ZPGameModel(const std::wstring& folder)
-    : folder_(folder), file_(folder + L"gamelist.xml", L"gameList", folder + L"apk\\") {
+    : folder_(folder), file_(folder + gamelist::kFileName, L"gameList", folder + L"apk\\") {
     std::wstring apkDir = folder_ + L"apk";
     if (!ufile::pathFileExist(apkDir))
         ufile::makeDir(apkDir);
@@ -100,9 +47,8 @@ bool ZPGameModel::load() {
     if (!root)
         return false;
     for (int i = 0; i < root->childCount(); ++i) {
-        bool complete = false;
-        GameRecord record = readRecord(*root->child(i), complete);
-        if (complete)
+        GameRecord record;
+        if (gamelist::readRecord(*root->child(i), record))
             games_.push_back(std::move(record));
     }
     logger::doLog(logger::kPerf, L"load game list : size = %d", static_cast<int>(games_.size()));
@@ -112,9 +58,9 @@ bool ZPGameModel::load() {
 bool ZPGameModel::save() {
     logger::doLog(logger::kPerf, L"save game. size = %d", static_cast<int>(games_.size()));
     return file_.save([this](utility::XmlWriter& xml) {
-        xml.startElement(L"games");
+        xml.startElement(gamelist::kRootElement);
         for (const GameRecord& r : games_)
-            writeRecord(xml, r);
+            gamelist::writeRecord(xml, r);
         xml.endElement();
     });
 }

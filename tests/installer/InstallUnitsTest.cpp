@@ -3,12 +3,14 @@
 #include "installer/InstallProgress.h"
 #include "installer/ZPGameVisitor.h"
 
+#include "assistant/games/ZPGameModel.h"
 #include "tests/support/TestSupport.h"
 #include "utility/xml/XmlDocument.h"
 #include "utility/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 TEST(InstallLocation, ValidityOfTypedFolders) {
@@ -198,6 +200,64 @@ TEST(ZPGameVisitor, AReplyLargerThanTheLimitIsRefused) {
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(visitor.onData(chunk.data(), static_cast<int>(chunk.size()))) << i;
     EXPECT_FALSE(visitor.onData(" ", 1));
+}
+
+namespace {
+
+auto fieldsOf(const GameRecord& r) {
+    return std::make_tuple(r.vmIndex, r.gamename, r.gameid, r.installed, r.package, r.activity, r.url, r.apkpath,
+                           r.recvsize, r.totalsize, r.downloaded, r.iconUrl, r.status);
+}
+
+}  // namespace
+
+// The installer adds its game to the list the assistant keeps: the assistant
+// reads every field of both records, and its next save writes the very bytes
+// the installer wrote.
+TEST(ZPGameVisitor, TheAssistantReadsTheMergedListWholeAndWritesItBackAlike) {
+    const std::wstring dir = test::makeTempDir(L"gamelist");
+    GameRecord kept;
+    kept.vmIndex = 2;
+    kept.gamename = L"\"Old\" & <\x738B>";
+    kept.gameid = L"77";
+    kept.installed = L"1";
+    kept.package = L"com.old";
+    kept.activity = L"com.old/.Main";
+    kept.url = L"http://h/o.apk?a=1&b=2";
+    kept.apkpath = L"D:\\\x6E38 dir\\o.apk";
+    kept.recvsize = 5;
+    kept.totalsize = 10;
+    kept.downloaded = false;
+    kept.iconUrl = L"http://h/o.png";
+    kept.status = GamePaused;
+    {
+        ZPGameModel model(dir + L"\\");
+        model.addGame(kept);
+    }
+    ASSERT_TRUE(ZPGameVisitor::saveMergedList(dir, {{L"http://h/n.apk", L"com.new", L"New", L"http://h/n.png"}}));
+    const std::string merged = test::readFile(dir + L"\\gamelist.xml");
+
+    ZPGameModel model(dir + L"\\");
+    ASSERT_TRUE(model.load());
+    const std::vector<GameRecord> games = model.allGames();
+    ASSERT_EQ(2u, games.size());
+    GameRecord added;
+    added.gamename = L"New";
+    added.installed = L"0";
+    added.package = L"com.new";
+    added.url = L"http://h/n.apk";
+    added.apkpath = dir + L"\\apk\\com.new.apk";
+    added.recvsize = 0;
+    added.totalsize = 0;
+    added.downloaded = false;
+    added.iconUrl = L"http://h/n.png";
+    added.status = GamePaused;
+    EXPECT_EQ(fieldsOf(added), fieldsOf(games[0]));
+    EXPECT_EQ(fieldsOf(kept), fieldsOf(games[1]));
+
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(merged, test::readFile(dir + L"\\gamelist.xml"));
+    test::removeTree(dir);
 }
 
 TEST(ZPGameVisitor, MergedListPutsNewGamesFirstAndKeepsKnownOnes) {

@@ -3,6 +3,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <atomic>
+
 #include "utility/log/CLogImpl.h"
 #include "utility/thread/global.h"
 
@@ -10,6 +12,11 @@ namespace utility {
 
 namespace {
 const size_t kMessageChars = 2048;
+std::atomic<logger::Sink> sink{nullptr};
+}  // namespace
+
+void logger::setSink(Sink to) {
+    sink = to;
 }
 
 void logger::doLog(int level, const wchar_t* format, ...) {
@@ -23,6 +30,10 @@ void logger::doLog(int level, const wchar_t* format, ...) {
         message[kMessageChars - 2] = L'\0';
     if (message[0] == L'\0')
         return;
+    if (Sink to = sink) {
+        to(level, message);
+        return;
+    }
 
     global* g = global::get();
     if (!g || !g->logger())

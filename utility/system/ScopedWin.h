@@ -4,6 +4,7 @@
 // its scope, once, with the call that resource needs.
 
 #include <windows.h>
+#include <objbase.h>
 #include <wincrypt.h>
 
 namespace utility {
@@ -71,6 +72,14 @@ struct ZeroIsNone {
     static bool valid(Type h) { return h != Type(); }
 };
 
+// A search of FindFirstFile; INVALID_HANDLE_VALUE means "none".
+struct FindTraits {
+    typedef HANDLE Type;
+    static Type none() { return INVALID_HANDLE_VALUE; }
+    static bool valid(Type h) { return h != INVALID_HANDLE_VALUE; }
+    static void close(Type h) { FindClose(h); }
+};
+
 struct RegKeyTraits : ZeroIsNone<HKEY> {
     static void close(HKEY h) { RegCloseKey(h); }
 };
@@ -104,6 +113,12 @@ struct ComTraits : ZeroIsNone<T*> {
     static void close(T* p) { p->Release(); }
 };
 
+// Memory a shell or COM call allocated for the caller with CoTaskMemAlloc.
+template <class T>
+struct CoTaskMemTraits : ZeroIsNone<T> {
+    static void close(T p) { CoTaskMemFree(p); }
+};
+
 // Memory the system allocated for the caller with LocalAlloc.
 template <class T>
 struct LocalMemoryTraits : ZeroIsNone<T> {
@@ -111,6 +126,7 @@ struct LocalMemoryTraits : ZeroIsNone<T> {
 };
 
 typedef ScopedResource<HandleTraits> ScopedHandle;
+typedef ScopedResource<FindTraits> ScopedFind;
 typedef ScopedResource<RegKeyTraits> ScopedRegKey;
 typedef ScopedResource<ModuleTraits> ScopedModule;
 typedef ScopedResource<GdiObjectTraits<HBITMAP>> ScopedBitmap;
@@ -121,6 +137,8 @@ template <class T>
 using ScopedCom = ScopedResource<ComTraits<T>>;
 template <class T>
 using ScopedLocal = ScopedResource<LocalMemoryTraits<T>>;
+template <class T>
+using ScopedCoTaskMem = ScopedResource<CoTaskMemTraits<T>>;
 
 // Selects an object into a device context and puts the previous one back at
 // the end of the scope, before either is freed.

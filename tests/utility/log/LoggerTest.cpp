@@ -2,9 +2,11 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "utility/log/logger.h"
 
 namespace {
 
@@ -139,6 +141,20 @@ TEST_F(LoggerTest, ConcurrentThreadsWriteWholeLinesAndNothingIsLostAtExit) {
         EXPECT_EQ(next[t], std::stoi(m[2].str())) << "lines of one thread stay in order";
         next[t] = std::stoi(m[2].str()) + 1;
     }
+}
+
+// A program with a log of its own (the uninstaller) takes the formatted
+// lines through the sink.
+TEST(LoggerSink, TakesEachFormattedLineWithItsLevel) {
+    static std::vector<std::pair<int, std::wstring>> taken;
+    utility::logger::setSink([](int level, const wchar_t* line) { taken.emplace_back(level, line); });
+    utility::logger::doLog(utility::logger::kError, L"copy %s failed, error %d", L"a.txt", 5);
+    utility::logger::doLog(utility::logger::kPerf, L"done");
+    utility::logger::setSink(nullptr);
+    utility::logger::doLog(utility::logger::kPerf, L"after");
+    const std::vector<std::pair<int, std::wstring>> expected = {
+        {utility::logger::kError, L"copy a.txt failed, error 5"}, {utility::logger::kPerf, L"done"}};
+    EXPECT_EQ(expected, taken);
 }
 
 TEST_F(LoggerTest, TwoProcessesAppendingToOneLogKeepEachOthersLines) {
