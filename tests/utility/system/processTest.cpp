@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/TestSupport.h"
 #include "tests/support/LogWatch.h"
+#include "tests/support/TestSupport.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/process.h"
 
@@ -124,6 +124,8 @@ TEST_F(ProcessTest, CaptureUnderAnotherParent) {
     utility::ScopedHandle parent(process::createProcess(
         child(), L"\"pipes:" + before + L"\" wait:" + eventName + L" \"pipes:" + after + L"\"", false));
     ASSERT_TRUE(parent);
+    // The first count must be taken before a pipe end is handed to the parent.
+    ASSERT_TRUE(test::pumpUntil([&] { return !test::readFile(before).empty(); }, 30000));
 
     std::string output;
     int exitCode = -7;
