@@ -6,12 +6,12 @@
 
 #include "assistant/emulator/AndroidNames.h"
 #include "assistant/services/JsonReply.h"
-#include "zip/ZipArchive.h"
 #include "tools/zpunzip/ZipExtractor.h"
 #include "utility/log/logger.h"
 #include "utility/system/process.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
+#include "zip/ZipArchive.h"
 
 using utility::logger;
 using utility::ufile;

@@ -9,15 +9,15 @@
 
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/games/IGameDelegate.h"
-#include "assistant/ui/pages/ZPGameCenter.h"
-#include "assistant/ui/tiles/ZPGameListHelper.h"
-#include "assistant/ui/pages/ZPPackageModel.h"
 #include "assistant/ui/main/ApkAdder.h"
 #include "assistant/ui/main/FrameContext.h"
 #include "assistant/ui/main/GameMenu.h"
 #include "assistant/ui/main/PageTabs.h"
 #include "assistant/ui/main/PlayerSetupPanel.h"
 #include "assistant/ui/main/RightColumn.h"
+#include "assistant/ui/pages/ZPGameCenter.h"
+#include "assistant/ui/pages/ZPPackageModel.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "windowkit/WindowImplBase.h"
 
 class ZPGameModel;

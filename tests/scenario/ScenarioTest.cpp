@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "assistant/ui/ZPMenuWnd.h"
 #include "assistant/ui/browser/PageCallStandIn.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "installer/InstallConstants.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/installer/InstallTestSupport.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "zip/ZipArchive.h"
 #include "tools/zpunzip/ZipExtractor.h"
+#include "zip/ZipArchive.h"
 
 namespace {
 

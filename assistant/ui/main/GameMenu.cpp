@@ -2,13 +2,13 @@
 
 #include "assistant/emulator/IPlayerCore.h"
 #include "assistant/emulator/ZPPlayerModel.h"
-#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/services/SystemTools.h"
-#include "assistant/ui/controls/ZPLabelBtnControl.h"
 #include "assistant/ui/ZPMenuWnd.h"
+#include "assistant/ui/controls/ZPLabelBtnControl.h"
 #include "assistant/ui/main/FrameContext.h"
 #include "assistant/ui/main/RightColumn.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "windowkit/UIButton.h"
 
 using namespace windowkit;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "assistant/ui/pages/ZPGameCenter.h"
-#include "assistant/ui/pages/ZPPackageModel.h"
 #include "assistant/ui/browser/CWebBrowser.h"
 #include "assistant/ui/main/FrameContext.h"
+#include "assistant/ui/pages/ZPGameCenter.h"
+#include "assistant/ui/pages/ZPPackageModel.h"
 #include "utility/log/logger.h"
 #include "utility/thread/Runable.h"
 #include "windowkit/UIButton.h"

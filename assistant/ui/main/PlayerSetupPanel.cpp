@@ -1,9 +1,9 @@
 #include "assistant/ui/main/PlayerSetupPanel.h"
 
 #include "assistant/emulator/ZPPlayerModel.h"
-#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "assistant/services/DownloadedProgram.h"
 #include "assistant/ui/main/FrameContext.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "windowkit/UIProgress.h"
 
 using namespace windowkit;

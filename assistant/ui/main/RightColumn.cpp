@@ -1,10 +1,10 @@
 #include "assistant/ui/main/RightColumn.h"
 
-#include "assistant/ui/rows/ZPMulGameItem.h"
-#include "assistant/ui/tiles/ZPGameListHelper.h"
-#include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
 #include "assistant/ui/main/FrameContext.h"
+#include "assistant/ui/rows/ZPGratefulGameItem.h"
+#include "assistant/ui/rows/ZPMulGameItem.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "windowkit/UIButton.h"
 #include "windowkit/UIList.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "assistant/ui/rows/ZPMulGameListHelper.h"
-#include "assistant/ui/tiles/ZPGameItemContainer.h"
 #include "assistant/ui/rows/ZPRecommendList.h"
+#include "assistant/ui/tiles/ZPGameItemContainer.h"
 
 class FrameContext;
 class ZPGameListHelper;

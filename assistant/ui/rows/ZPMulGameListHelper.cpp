@@ -1,10 +1,10 @@
 #include "assistant/ui/rows/ZPMulGameListHelper.h"
 
 #include "assistant/emulator/IPlayerCore.h"
-#include "assistant/ui/rows/ZPMulGameItem.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/rows/ListRows.h"
+#include "assistant/ui/rows/ZPMulGameItem.h"
 #include "utility/log/logger.h"
 #include "utility/thread/Runable.h"
 #include "windowkit/UIList.h"

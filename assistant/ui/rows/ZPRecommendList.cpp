@@ -2,9 +2,9 @@
 
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "assistant/games/ZPGameModel.h"
-#include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
 #include "assistant/ui/rows/ListRows.h"
+#include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "windowkit/UIList.h"
 
 ZPRecommendList::ZPRecommendList(ZPGameModel& games, ZPPlayerModel& player) : games_(games), player_(player) {}

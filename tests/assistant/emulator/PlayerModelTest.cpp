@@ -6,13 +6,13 @@
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/ZPPlayerModel.h"
 #include "tests/fakes/FakeEmulator.h"
+#include "tests/support/LogWatch.h"
 #include "tests/support/Signing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
 #include "tests/tools/ZipBuilder.h"
-#include "tests/support/LogWatch.h"
-#include "zip/ZipArchive.h"
 #include "utility/http/CHttpDownloader.h"
+#include "zip/ZipArchive.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "assistant/ui/rows/ZPGratefulGameItem.h"
 #include "assistant/games/ZPRecommendFeed.h"
 #include "assistant/services/ZPStatics.h"
+#include "assistant/ui/rows/ZPGratefulGameItem.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"

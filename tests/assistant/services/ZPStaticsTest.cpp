@@ -10,9 +10,9 @@
 #include "assistant/services/Md5.h"
 #include "assistant/services/WebServices.h"
 #include "assistant/services/ZPStatics.h"
+#include "tests/support/LogWatch.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WebStub.h"
-#include "tests/support/LogWatch.h"
 #include "utility/system/ufile.h"
 #include "utility/system/ustring.h"
 

@@ -10,9 +10,9 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "windowkit/UIManager.h"
 #include "windowkit/WindowImplBase.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

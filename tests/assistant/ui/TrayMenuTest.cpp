@@ -8,8 +8,8 @@
 #include "assistant/ui/tray/TrayiconControl.h"
 #include "windowkit/UIControl.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

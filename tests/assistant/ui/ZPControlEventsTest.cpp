@@ -4,8 +4,8 @@
 #include "windowkit/UIButton.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "assistant/ui/controls/ZPImageControl.h"
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/IconLoader.h"
+#include "assistant/ui/controls/ZPImageControl.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/WebStub.h"
 #include "utility/system/ufile.h"
 

@@ -1,8 +1,8 @@
 #include "assistant/ui/ZPMessageboxEx.h"
 #include "windowkit/UIControl.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

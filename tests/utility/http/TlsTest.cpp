@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/LogWatch.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TlsStub.h"
-#include "tests/support/LogWatch.h"
 #include "utility/http/CHttpClient.h"
 #include "utility/http/CHttpDownloader.h"
 #include "utility/http/CHttpDownloaderEx.h"

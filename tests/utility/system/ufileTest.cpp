@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tests/support/TestSupport.h"
 #include "tests/support/LogWatch.h"
+#include "tests/support/TestSupport.h"
 #include "utility/system/ufile.h"
 
 using utility::ufile;

@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "tests/support/TestSupport.h"
 #include "tests/support/LogWatch.h"
+#include "tests/support/TestSupport.h"
 #include "utility/system/process.h"
 #include "utility/system/usystem.h"
 

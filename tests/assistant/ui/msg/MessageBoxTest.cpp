@@ -2,8 +2,8 @@
 #include "assistant/ui/msg/MessageBoxWindow.h"
 #include "windowkit/UIContainer.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "assistant/emulator/ZPPlayerModel.h"
-#include "assistant/ui/pages/ZPGameCenter.h"
 #include "assistant/games/ZPGameModel.h"
+#include "assistant/ui/pages/ZPGameCenter.h"
 
 #include "tests/support/TestSupport.h"
 

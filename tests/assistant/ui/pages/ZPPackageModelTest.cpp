@@ -2,8 +2,8 @@
 #include "assistant/ui/pages/ZPPackageModel.h"
 
 #include "tests/assistant/ui/browser/ExternalCall.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/LogWatch.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 #include "assistant/emulator/IPlayerDelegate.h"
 #include "assistant/emulator/IconCache.h"
 #include "assistant/emulator/ZPPlayerModel.h"
-#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "assistant/games/IGameDelegate.h"
 #include "assistant/games/ZPGameModel.h"
 #include "assistant/ui/controls/ZPImageControl.h"
 #include "assistant/ui/controls/ZPLabelBtnControl.h"
+#include "assistant/ui/tiles/ZPGameListHelper.h"
 #include "windowkit/UIContainer.h"
 #include "windowkit/UILabel.h"
 
-#include "tests/support/UiTestSupport.h"
 #include "tests/fakes/FakeEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "tests/support/WebStub.h"
 
 #include <gtest/gtest.h>
