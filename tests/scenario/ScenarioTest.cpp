@@ -399,8 +399,8 @@ TEST_F(Scenario, OpeningAnApkStartsTheAssistantAndAddsTheGame) {
     ASSERT_TRUE(test::pumpUntil(
         [&] { return w.instancePackages().find(kLocalPackage) != std::wstring::npos; }, 120000))
         << "the game never reached the emulator";
-    ASSERT_TRUE(test::pumpUntil([&] { return !gameIn(w.gameList(), kLocalPackage).activity.empty(); }, 30000));
-    const Game game = gameIn(w.gameList(), kLocalPackage);
+    Game game;
+    ASSERT_TRUE(test::pumpUntil([&] { return !(game = gameIn(w.gameList(), kLocalPackage)).activity.empty(); }, 30000));
     EXPECT_EQ(L"1", game.downloaded);
     EXPECT_EQ(L"io.appium.android.apis.ApiDemos", game.activity);
     EXPECT_NE(std::string::npos, w.emulatorCalls().find("installapk")) << w.emulatorCalls();
@@ -434,8 +434,10 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     ASSERT_EQ(pubfunc::kPageCallDone, pageCall(download));
 
     ASSERT_TRUE(test::pumpUntil([] { return logHas("game download failed package = io.appium.settings"); }, 60000));
-    const Game paused = gameIn(w.gameList(), kCenterPackage);
-    ASSERT_TRUE(paused.found);
+    // The list is read as the assistant may be replacing it: a read that
+    // meets the replace is taken again.
+    Game paused;
+    ASSERT_TRUE(test::pumpUntil([&] { return (paused = gameIn(w.gameList(), kCenterPackage)).found; }, 10000));
     ASSERT_FALSE(paused.apkpath.empty());
     EXPECT_FALSE(installtest::exists(paused.apkpath)) << "a cut download is in place as if whole";
 
@@ -443,11 +445,12 @@ TEST_F(Scenario, AGameFromTheGameCenterIsCutResumedAndInstalled) {
     ASSERT_TRUE(test::pumpUntil(
         [&] { return w.instancePackages().find(kCenterPackage) != std::wstring::npos; }, 120000))
         << "the game never reached the emulator";
-    ASSERT_TRUE(test::pumpUntil([&] { return !gameIn(w.gameList(), kCenterPackage).activity.empty(); }, 30000));
+    Game ready;
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return !(ready = gameIn(w.gameList(), kCenterPackage)).activity.empty(); }, 30000));
 
     const std::string whole = test::readFile(fixture(L"apk\\io.appium.settings.apk"));
     EXPECT_EQ(whole, test::readFile(paused.apkpath)) << "the resumed file differs from the served one";
-    const Game ready = gameIn(w.gameList(), kCenterPackage);
     EXPECT_EQ(kCenterActivity, ready.activity);
     EXPECT_EQ(L"1", ready.downloaded);
     EXPECT_EQ(ready.totalsize, ready.recvsize) << "the record is not complete";
