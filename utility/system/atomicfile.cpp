@@ -8,6 +8,20 @@
 
 namespace utility {
 
+namespace {
+
+// Whoever holds the target open (a virus scanner, a backup, another program
+// reading it) keeps it from being replaced until it lets go: the move is tried
+// again for a short while before the save fails.
+const int kReplaceTries = 10;
+const DWORD kReplaceRetryMs = 50;
+
+bool isHeldOpen(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
 atomicfile::atomicfile(const std::wstring& path, Mode mode)
     : path_(path), temp_(mode == kReplace ? path + L".tmp" : std::wstring()) {
     const std::wstring& target = mode == kReplace ? temp_ : path_;
@@ -90,13 +104,17 @@ bool atomicfile::commit() {
         return false;
     }
     file_.reset();
-    if (!MoveFileExW(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = GetLastError();
-        DeleteFileW(temp_.c_str());
-        fail(L"replace file", path_, error);
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt == kReplaceTries || !isHeldOpen(error)) {
+            DeleteFileW(temp_.c_str());
+            fail(L"replace file", path_, error);
+            return false;
+        }
+        Sleep(kReplaceRetryMs);
     }
-    return true;
 }
 
 bool atomicfile::write(const std::wstring& path, std::string_view bytes) {

@@ -37,9 +37,10 @@ public:
 
     // False (logged once) when these or earlier bytes could not be written.
     bool append(std::string_view bytes);
-    // Flushes the temporary file and moves it over the target. False (logged
-    // with the system error code) when any step failed; the target is then
-    // untouched and the temporary file removed.
+    // Flushes the temporary file and moves it over the target, waiting up to
+    // half a second for another program to let go of the target. False
+    // (logged with the system error code) when any step failed; the target is
+    // then untouched and the temporary file removed.
     bool commit();
 
     // The whole file in one piece.

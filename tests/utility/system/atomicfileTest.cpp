@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 #include "tests/support/TestSupport.h"
 #include "utility/system/ScopedWin.h"
 #include "utility/system/atomicfile.h"
@@ -70,6 +72,24 @@ TEST_F(AtomicFileTest, AFailedReplaceKeepsTheOldFile) {
 
     EXPECT_FALSE(atomicfile::write(dir_ + L"\\missing\\data.xml", "new"));
     EXPECT_FALSE(exists(dir_ + L"\\missing"));
+}
+
+// A reader that has the file open for a moment, as a scanner or another
+// program reading it does, only delays the save.
+TEST_F(AtomicFileTest, AReaderThatLetsGoSoonOnlyDelaysTheReplace) {
+    ASSERT_TRUE(test::writeFile(path_, "old"));
+    utility::ScopedHandle reader(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    std::thread letGo([&reader] {
+        Sleep(150);
+        reader.reset();
+    });
+    const bool written = atomicfile::write(path_, "new");
+    letGo.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ("new", test::readFile(path_));
+    EXPECT_FALSE(exists(path_ + L".tmp"));
 }
 
 }  // namespace
