@@ -24,7 +24,7 @@ BUILD="$ROOT/build/i686-tests"
 # within 5 s), which emulation does not keep. ZP_I686_SUITES="name ..." builds
 # and runs others instead.
 DEFAULT_SUITES="scenario_tests installer_extract_tests assistant_app_tests assistant_statics_tests
-                windowkit_tests utility_http_tests assistant_games_download_tests tools_zip_tests
+                windowkit_tests utility_http_tests assistant_games_download_tests zip_tests
                 installer_program_tests uninstaller_run_tests uninstaller_roundtrip_tests
                 assistant_mainframe_tests"
 read -r -a SUITES <<<"$(echo ${ZP_I686_SUITES:-$DEFAULT_SUITES})"

@@ -188,13 +188,9 @@ bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::w
                                        const std::wstring& gameid) {
     ZPGameItemContainer* existing = ensureTile(package);
     if (!existing) {
-        if (indexOf(package) >= 0)
-            return false;
-        ZPGameItemContainer* made = createTile(package, tileCount());
+        ZPGameItemContainer* made = appendTile(package);
         if (!made)
             return false;
-        order_.push_back(package);
-        layout();
         made->startDownload(package, gamename, url, iconUrl, gameid);
         games_.changeGameStatus(package, GameDownloading);
         return true;
@@ -214,15 +210,23 @@ bool ZPGameListHelper::addDownloadTile(const std::wstring& package, const std::w
 
 bool ZPGameListHelper::addLocalApkTile(const std::wstring& package, const std::wstring& gamename,
                                        const std::wstring& apkPath, const std::wstring& activity) {
-    if (indexOf(package) >= 0)
-        return false;
-    ZPGameItemContainer* made = createTile(package, tileCount());
+    ZPGameItemContainer* made = appendTile(package);
     if (!made)
         return false;
-    order_.push_back(package);
-    layout();
     made->startLocalInstall(package, gamename, apkPath, activity);
     return true;
+}
+
+// A game new to the list gets the last place; none when it is listed already.
+ZPGameItemContainer* ZPGameListHelper::appendTile(const std::wstring& package) {
+    if (indexOf(package) >= 0)
+        return nullptr;
+    ZPGameItemContainer* made = createTile(package, tileCount());
+    if (!made)
+        return nullptr;
+    order_.push_back(package);
+    layout();
+    return made;
 }
 
 void ZPGameListHelper::removeTileOnly(const std::wstring& package) {

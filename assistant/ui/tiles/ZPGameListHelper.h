@@ -74,6 +74,7 @@ private:
     // The tile of a game on the page, made from its record when missing.
     ZPGameItemContainer* ensureTile(const std::wstring& package);
     ZPGameItemContainer* createTile(const std::wstring& package, int index);
+    ZPGameItemContainer* appendTile(const std::wstring& package);
     int indexOf(const std::wstring& package) const;
     void removeTileOnly(const std::wstring& package);
     // Places the tiles and the "add game" tile, and sizes the list.
