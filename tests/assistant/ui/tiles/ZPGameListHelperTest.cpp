@@ -206,7 +206,11 @@ TEST_F(GameListTest, RequestsForAPausedOrKnownGameResumeOrInstall) {
     // A slow transfer, so that it still runs while the requests come.
     ASSERT_TRUE(test::WebStub::publish("slow-p.apk", test::patternBytes(1 << 20, 7)));
     const std::wstring url = test::WebStub::url(L"/slow-p.apk?delay=200");
+    const size_t asked = test::WebStub::rangesOf("slow-p.apk").size();
     ASSERT_TRUE(list_->addDownloadTile(L"com.p", L"P", url, L"", L""));
+    // Paused once its request has reached the server, as a user pauses a
+    // download under way.
+    ASSERT_TRUE(test::pumpUntil([&] { return test::WebStub::rangesOf("slow-p.apk").size() > asked; }, 10000));
     list_->onDownloadButtonClick(L"com.p");
     EXPECT_EQ(GamePaused, games_->find(L"com.p", 0)->status);
     EXPECT_FALSE(list_->addDownloadTile(L"com.p", L"P", url, L"", L""));
