@@ -154,6 +154,11 @@ void ZPDownloader::request() {
 }
 
 bool ZPDownloader::onResponse(int contentLength, int statusCode) {
+    utility::ScopedLock hold(lock_);
+    // A pause that came before the request went out had no handle to close:
+    // the reply is left unread, and the transfer ends as paused.
+    if (paused_)
+        return false;
     status_ = statusCode;
     if (statusCode < 200 || statusCode > 299 || contentLength <= 0)
         return false;
@@ -169,7 +174,6 @@ bool ZPDownloader::onResponse(int contentLength, int statusCode) {
     }
     contentLength_ = contentLength;
 
-    utility::ScopedLock hold(lock_);
     // From offset 0 the partial file is emptied, so no stale bytes of an
     // earlier, longer attempt remain behind the new body.
     DWORD disposition = startOffset_ > 0 ? OPEN_ALWAYS : CREATE_ALWAYS;

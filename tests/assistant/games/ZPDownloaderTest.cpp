@@ -293,6 +293,26 @@ TEST_F(ZPDownloaderTest, PauseAndResumeContinueFromTheBytesOnDisk) {
     EXPECT_TRUE(test::readFile(path_) == source_);
 }
 
+// A pause that comes before the worker has sent its request holds the
+// transfer all the same: nothing arrives on disk until the resume.
+TEST_F(ZPDownloaderTest, APauseRightAfterTheStartHoldsTheTransfer) {
+    std::wstring url = publish("early.apk", 300000);
+    Recorder sink;
+    ZPDownloader downloader(&sink);
+    downloader.download(url + L"?delay=100", path_);  // about 2 s at full speed
+    downloader.pause();
+    test::pumpUntil([&] { return sink.finished + sink.failed > 0; }, 3000);
+    EXPECT_EQ(0, sink.finished);
+    EXPECT_EQ(0, sink.failed);
+    EXPECT_TRUE(downloader.isPaused());
+    EXPECT_LT(partial().size(), source_.size());
+
+    downloader.resume();
+    ASSERT_TRUE(sink.awaitEnd());
+    EXPECT_EQ(1, sink.finished);
+    EXPECT_TRUE(test::readFile(path_) == source_);
+}
+
 // The owner hears of progress outside the downloader's lock: a pause never
 // waits for an owner that is busy with a report (one that waits for the main
 // thread would otherwise never be answered).
